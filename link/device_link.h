@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "form/form.h"
+#include "link/instrument_record.h"
+#include "link/window_hooks.h"
+#include "platform/serial_port.h"
+
+namespace vevedo::link {
+
+using Frame = std::vector<std::uint8_t>;
+
+// A run of bytes without an end mark this long can never become a reply (the longest is a few
+// dozen bytes), so it is line noise and is dropped rather than kept without limit.
+inline constexpr std::size_t kMaxUnterminatedBytes = 1024;
+
+// The main window's side of the device link: the command queue and its pump, the receive buffer
+// and the reply dispatcher with the instrument record. Everything runs on the GUI thread.
+class DeviceLink {
+ public:
+  DeviceLink(form::Form& form, platform::SerialPort& port, WindowHooks& hooks);
+
+  // Frames a command text and appends it to commQueue; a comma goes out as a full stop.
+  void SendPacket(std::string_view packet);
+  // Queues the whole-configuration query.
+  void ReadMeterParameters() { SendPacket("?Sync"); }
+
+  // One tick of Timer2: at most one frame written, then the pending second layout.
+  void TransmitTick();
+
+  // The serial port's notification; acts on the receive event only.
+  void MSComm1_OnComm(int eventCode);
+  void ReadComm1();
+  bool GetCommand();
+  void DispatchReply();
+
+  void ClearReceiveBuffer() { receiveBuffer.clear(); }
+  int receiveLast() const { return static_cast<int>(receiveBuffer.size()) - 1; }
+
+  void SetDecimalSeparator(char mark) { decimalSeparator_ = mark; }
+  char DecimalSeparator() const { return decimalSeparator_; }
+
+  std::deque<Frame> commQueue;
+  std::vector<std::uint8_t> receiveBuffer;
+  Frame replyFrame;
+  int replyCrIndex = -1;
+  InstrumentRecord record;
+  int FlowReplyCount = 0;
+  int commCount = 0;  // next activity character (47, 45 or 92); 0 until the first Flow reply
+
+ private:
+  void ApplyReply(std::string_view name, std::string_view value);
+  void ShowMaxFullScale(double value);
+  std::string Format(double value) const;
+
+  form::Form& form_;
+  platform::SerialPort& port_;
+  WindowHooks& hooks_;
+  char decimalSeparator_ = '.';
+};
+
+}  // namespace vevedo::link

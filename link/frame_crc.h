@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vevedo::link {
+
+inline constexpr std::uint8_t kEndOfFrame = 0x0D;
+
+// CRC-16 (polynomial 0x1021, start 0xFFFF, most significant bit first, no reflection, no final
+// xor) with the protocol's own twist: a check byte that would be 0x0D or 0x00 is raised by one,
+// so that the only 0x0D in a frame is its end mark. Both ends compare adjusted values.
+std::uint16_t FrameCrc(std::span<const std::uint8_t> bytes);
+std::uint16_t FrameCrc(std::string_view text);
+
+// The text's bytes, the two check bytes (high first) and 0x0D. Commands and replies alike.
+std::vector<std::uint8_t> BuildFrame(std::string_view text);
+
+}  // namespace vevedo::link
