@@ -1,0 +1,166 @@
+#include "tests/ui/support/qt_test_support.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <algorithm>
+#include <csignal>
+
+#include "link/frame_crc.h"
+
+namespace vevedo::testing {
+
+platform::MsgAnswer ScriptedMessageBoxes::Show(const std::string& text, const std::string& caption,
+                                               platform::MsgButtons buttons) {
+  shown.push_back({text, caption, buttons});
+  if (!answers.empty()) {
+    const platform::MsgAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  if (buttons == platform::MsgButtons::Ok) return platform::MsgAnswer::Ok;
+  return buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No
+                                                : platform::MsgAnswer::Cancel;
+}
+
+bool RecordingLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
+                              platform::WindowStyle style) {
+  started.push_back({program, arguments, style});
+  return true;
+}
+
+bool RecordingLauncher::FileExists(const std::string& path) {
+  return std::find(existing.begin(), existing.end(), path) != existing.end();
+}
+
+bool RecordingLauncher::OpenUrl(const std::string& url) {
+  urls.push_back(url);
+  return true;
+}
+
+PortsFolder::PortsFolder()
+    : previous_(qgetenv("XDG_CONFIG_HOME")), hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+  qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+  QDir().mkpath(Path());
+}
+
+PortsFolder::~PortsFolder() {
+  if (hadPrevious_) {
+    qputenv("XDG_CONFIG_HOME", previous_);
+  } else {
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+QString PortsFolder::Path() const { return dir_.path() + "/vevedo/ports"; }
+
+QString PortsFolder::LinkPath(int port) const { return Path() + "/com" + QString::number(port); }
+
+void PortsFolder::Missing(int port) {
+  QFile::remove(LinkPath(port));
+  QFile::link(dir_.path() + "/no-such-device", LinkPath(port));
+}
+
+TestPty::TestPty(const PortsFolder& folder, int port) : link_(folder.LinkPath(port)) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+  const char* slave = ptsname(master_);
+  // Raw line discipline on the slave side, as a serial line to an instrument would be.
+  const int fd = ::open(slave, O_RDWR | O_NOCTTY);
+  if (fd >= 0) {
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B9600);
+    tcsetattr(fd, TCSANOW, &tio);
+    ::close(fd);  // keeping it would hide the program closing the port
+  }
+  QFile::remove(link_);
+  QFile::link(QString::fromLocal8Bit(slave), link_);
+}
+
+TestPty::~TestPty() {
+  QFile::remove(link_);
+  if (master_ >= 0) ::close(master_);
+}
+
+bool TestPty::Write(const std::vector<std::uint8_t>& bytes) {
+  return master_ >= 0 && ::write(master_, bytes.data(), bytes.size()) ==
+                             static_cast<ssize_t>(bytes.size());
+}
+
+void TestPty::WriteFrame(const std::string& text) { Write(link::BuildFrame(text)); }
+
+QByteArray TestPty::ReadAvailable() {
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    received.append(buffer, n);
+  }
+  return received;
+}
+
+bool TestPty::WaitForFrame(const std::string& text, int milliseconds) {
+  const std::vector<std::uint8_t> frame = link::BuildFrame(text);
+  const QByteArray wanted(reinterpret_cast<const char*>(frame.data()),
+                          static_cast<qsizetype>(frame.size()));
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) {
+    if (ReadAvailable().contains(wanted)) return true;
+    QTest::qWait(10);
+  }
+  return ReadAvailable().contains(wanted);
+}
+
+SimProcess::SimProcess(const PortsFolder& folder, int port, const QStringList& extraArguments) {
+  QStringList arguments{"--port", QString::number(port), "--ports-dir", folder.Path()};
+  arguments << extraArguments;
+  process_.setProgram(VEVEDO_SIM_BINARY);
+  process_.setArguments(arguments);
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.start();
+  if (!process_.waitForStarted(5000)) return;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 5000 && !QFileInfo(folder.LinkPath(port)).isSymLink()) QTest::qWait(10);
+  started_ = QFileInfo(folder.LinkPath(port)).isSymLink();
+}
+
+SimProcess::~SimProcess() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) process_.kill();
+    process_.waitForFinished(3000);
+  }
+}
+
+void SimProcess::Kill() {
+  process_.kill();
+  process_.waitForFinished(3000);
+}
+
+std::vector<std::string> DecodeFrames(const QByteArray& bytes) {
+  std::vector<std::string> texts;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (static_cast<std::uint8_t>(bytes[i]) != link::kEndOfFrame) continue;
+    const QByteArray frame = bytes.mid(start, i - start);
+    start = i + 1;
+    if (frame.size() < 3) continue;
+    const std::string text(frame.constData(), static_cast<std::size_t>(frame.size() - 2));
+    const unsigned check = static_cast<std::uint8_t>(frame[frame.size() - 2]) * 256u +
+                           static_cast<std::uint8_t>(frame[frame.size() - 1]);
+    if (link::FrameCrc(text) == check) texts.push_back(text);
+  }
+  return texts;
+}
+
+}  // namespace vevedo::testing

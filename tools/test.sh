@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, the same tests under the address and
+# undefined-behaviour sanitizers, and the receive-path fuzzer for a minute.
+# Usage: tools/test.sh [--quick]   (--quick: the normal build only)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/main -j "$jobs"
+ctest --test-dir build/main --output-on-failure -j "$jobs" --timeout 300
+
+[[ "${1:-}" == "--quick" ]] && exit 0
+
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEVEDO_SANITIZE=ON \
+  -DVEVEDO_BENCH=OFF >/dev/null
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEVEDO_FUZZ=ON -DVEVEDO_SANITIZE=ON -DVEVEDO_QT=OFF -DVEVEDO_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs" --target vevedo_fuzz_receive
+bash fuzz/run.sh build/fuzz 60

@@ -1,0 +1,58 @@
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+#include "platform/qt/qt_screen.h"
+#include "platform/qt/qt_serial_port.h"
+#include "ui/main_window_widget.h"
+#include "ui/startup_dialog_widget.h"
+
+namespace vevedo::ui {
+
+Application::Application(Seams seams)
+    : seams_(seams),
+      startUpPort_(std::make_unique<platform::QtSerialPort>()),
+      comm_(std::make_unique<platform::QtSerialPort>()) {
+  setObjectName("MDIZiriravForm");
+  setWindowTitle(kFrameCaption);
+  QAction* startup = menuBar()->addAction("Startup");
+  startup->setObjectName("StartupMenu");
+  connect(startup, &QAction::triggered, this, &Application::Startup);
+  // An empty outer window at the top left of the work area; the dialog and the main window are
+  // windows of their own, placed in the work area.
+  const form::Rect area = seams_.screen.WorkArea();
+  const double tpp = platform::TwipsPerPixel(this);
+  move(platform::TwipsToPixels(area.left, tpp), platform::TwipsToPixels(area.top, tpp));
+  resize(platform::TwipsToPixels(7200, tpp), platform::TwipsToPixels(1440, tpp));
+}
+
+Application::~Application() {
+  main_.reset();
+  if (dialog_) delete dialog_.data();
+}
+
+StartupDialogWidget* Application::Dialog() const { return dialog_.data(); }
+
+void Application::Startup() {
+  if (dialog_) return;
+  dialog_ = new StartupDialogWidget(*startUpPort_, seams_.screen, selection_);
+  connect(dialog_.data(), &StartupDialogWidget::okPressed, this, &Application::LoadMainWindow);
+}
+
+void Application::closeEvent(QCloseEvent* event) {
+  event->accept();
+  QApplication::quit();
+}
+
+void Application::LoadMainWindow() {
+  if (main_ && main_->isVisible()) return;  // the open main window keeps its port
+  main_.reset();                            // one the operator closed starts afresh
+  main_ = std::make_unique<MainWindowWidget>(
+      MeterDuderaMain::Platform{*comm_, seams_.messageBoxes, seams_.launcher, seams_.screen},
+      selection_);
+  main_->Load();
+}
+
+}  // namespace vevedo::ui

@@ -1,0 +1,363 @@
+#include "ui/form_binder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QValidator>
+
+#include "platform/qt/qt_screen.h"
+#include "ui/key_codes.h"
+#include "ui/readout_widget.h"
+
+namespace vevedo::ui {
+namespace {
+
+QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToLatin1(const QString& text) {
+  const QByteArray bytes = text.toLatin1();
+  return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QColor ToQColor(form::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+// Keeps pasted or dropped text out of a box whose handlers accept only certain characters.
+class HandlerValidator : public QValidator {
+ public:
+  HandlerValidator(std::function<bool(std::string_view)> accepts, QObject* parent)
+      : QValidator(parent), accepts_(std::move(accepts)) {}
+  State validate(QString& input, int& /*pos*/) const override {
+    return accepts_(ToLatin1(input)) ? Acceptable : Invalid;
+  }
+
+ private:
+  std::function<bool(std::string_view)> accepts_;
+};
+
+}  // namespace
+
+QString FormBinder::SubstituteFace(const std::string& face) {
+  const QString wanted = Latin1(face);
+  if (QFontDatabase::hasFamily(wanted)) return wanted;
+  // Liberation Sans keeps the metrics of the classic dialog face closely enough that every
+  // caption fits its rectangle; Qt's own fallback is about a tenth wider.
+  if (face == "MS Serif") return QStringLiteral("Liberation Serif");
+  return QStringLiteral("Liberation Sans");
+}
+
+FormBinder::FormBinder(form::Form& form, QWidget* window, QWidget* client, QMenuBar* menuBar,
+                       FormEventHandlers handlers)
+    : QObject(window),
+      form_(form),
+      window_(window),
+      client_(client),
+      menuBar_(menuBar),
+      handlers_(std::move(handlers)),
+      twipsPerPixel_(platform::TwipsPerPixel(window)) {
+  for (const auto& control : form_.Controls()) {
+    if (control->kind == form::Kind::Window && windowName_.empty()) {
+      windowName_ = control->name;
+      window_->setObjectName(Latin1(control->name));
+      window_->setWindowTitle(Latin1(control->text));
+    } else if (control->kind == form::Kind::Menu) {
+      CreateMenu(*control);
+    } else {
+      Create(*control);
+    }
+  }
+  for (const auto& control : form_.Controls()) ApplyAll(*control);
+  form_.SetObserver(this);
+}
+
+FormBinder::~FormBinder() { form_.SetObserver(nullptr); }
+
+QWidget* FormBinder::Widget(std::string_view name) const {
+  const auto found = widgets_.constFind(QString::fromLatin1(name.data(), name.size()).toLower());
+  return found == widgets_.constEnd() ? nullptr : found->data();
+}
+
+QAction* FormBinder::Action(std::string_view name) const {
+  return actions_.value(QString::fromLatin1(name.data(), name.size()).toLower(), nullptr);
+}
+
+ReadoutWidget* FormBinder::Readout(std::string_view name) const {
+  return qobject_cast<ReadoutWidget*>(Widget(name));
+}
+
+QWidget* FormBinder::Container(const form::Control& control) const {
+  if (form::SameName(control.container, windowName_)) return client_;
+  QWidget* parent = Widget(control.container);
+  return parent != nullptr ? parent : client_;
+}
+
+void FormBinder::Create(const form::Control& control) {
+  QWidget* parent = Container(control);
+  QWidget* widget = nullptr;
+  const std::string name = control.name;
+  switch (control.kind) {
+    case form::Kind::Frame:
+      widget = new QGroupBox(parent);
+      break;
+    case form::Kind::Label: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      widget = label;
+      break;
+    }
+    case form::Kind::TextBox: {
+      auto* edit = new QLineEdit(parent);
+      edit->installEventFilter(this);
+      names_.insert(edit, Latin1(name));
+      connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        fromWidget_ = true;
+        form_.SetText(name, ToLatin1(text));
+        fromWidget_ = false;
+        if (handlers_.textEdited) handlers_.textEdited(name);
+      });
+      if (handlers_.acceptsText) {
+        auto accepts = handlers_.acceptsText;
+        edit->setValidator(new HandlerValidator(
+            [accepts, name](std::string_view text) { return accepts(name, text); }, edit));
+      }
+      widget = edit;
+      break;
+    }
+    case form::Kind::ComboBox: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->setCompleter(nullptr);
+      combo->setMaxVisibleItems(16);
+      // Enter in the edit field must never count as a pick; only the list picks.
+      combo->lineEdit()->installEventFilter(this);
+      names_.insert(combo->lineEdit(), Latin1(name));
+      connect(combo, &QComboBox::activated, this, [this, combo, name](int index) {
+        fromWidget_ = true;
+        form_.SetText(name, ToLatin1(combo->itemText(index)));
+        fromWidget_ = false;
+        if (handlers_.picked) handlers_.picked(name, index);
+      });
+      connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        fromWidget_ = true;
+        form_.SetText(name, ToLatin1(text));
+        fromWidget_ = false;
+        if (handlers_.textEdited) handlers_.textEdited(name);
+      });
+      widget = combo;
+      break;
+    }
+    case form::Kind::PictureBox:
+      widget = new ReadoutWidget(parent, twipsPerPixel_);
+      break;
+    case form::Kind::OptionButton: {
+      auto* option = new QRadioButton(parent);
+      connect(option, &QRadioButton::clicked, this, [this, name] {
+        if (handlers_.clicked) handlers_.clicked(name);
+      });
+      widget = option;
+      break;
+    }
+    case form::Kind::Button: {
+      auto* button = new QPushButton(parent);
+      connect(button, &QPushButton::clicked, this, [this, name] {
+        if (handlers_.clicked) handlers_.clicked(name);
+      });
+      widget = button;
+      break;
+    }
+    case form::Kind::Window:
+    case form::Kind::Menu:
+      return;
+  }
+  widget->setObjectName(Latin1(name));
+  widgets_.insert(Latin1(name).toLower(), widget);
+}
+
+void FormBinder::CreateMenu(const form::Control& control) {
+  if (menuBar_ == nullptr) return;
+  const std::string name = control.name;
+  const bool hasEntries = std::any_of(
+      form_.Controls().begin(), form_.Controls().end(),
+      [&](const auto& other) { return form::SameName(other->container, control.name); });
+  QAction* action = nullptr;
+  QAction* parentAction = Action(control.container);
+  QMenu* parentMenu = parentAction != nullptr ? parentAction->menu() : nullptr;
+  if (hasEntries) {
+    auto* menu = new QMenu(menuBar_);
+    menu->setObjectName(Latin1(name));
+    action = parentMenu != nullptr ? parentMenu->addMenu(menu) : menuBar_->addMenu(menu);
+  } else {
+    action =
+        parentMenu != nullptr ? parentMenu->addAction(QString()) : menuBar_->addAction(QString());
+    connect(action, &QAction::triggered, this, [this, name] {
+      if (handlers_.menu) handlers_.menu(name);
+    });
+  }
+  action->setObjectName(Latin1(name));
+  actions_.insert(Latin1(name).toLower(), action);
+}
+
+void FormBinder::ApplyAll(const form::Control& control) {
+  for (form::Property property :
+       {form::Property::Font, form::Property::Rect, form::Property::List, form::Property::Text,
+        form::Property::MaxLength, form::Property::BackColour, form::Property::ForeColour,
+        form::Property::Checked, form::Property::Enabled, form::Property::Visible}) {
+    Apply(control, property);
+  }
+}
+
+void FormBinder::ControlChanged(const form::Control& control, form::Property property) {
+  Apply(control, property);
+}
+
+void FormBinder::ApplyWindowRect() {
+  const form::Rect& rect = form_.Get(windowName_).rect;
+  const int menuHeight = menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
+  window_->move(platform::TwipsToPixels(rect.left, twipsPerPixel_),
+                platform::TwipsToPixels(rect.top, twipsPerPixel_));
+  window_->setFixedSize(platform::TwipsToPixels(rect.width, twipsPerPixel_),
+                        platform::TwipsToPixels(rect.height, twipsPerPixel_) + menuHeight);
+}
+
+void FormBinder::Apply(const form::Control& control, form::Property property) {
+  if (control.kind == form::Kind::Window) {
+    if (property == form::Property::Text) window_->setWindowTitle(Latin1(control.text));
+    if (property == form::Property::Rect) ApplyWindowRect();
+    return;
+  }
+  if (control.kind == form::Kind::Menu) {
+    QAction* action = Action(control.name);
+    if (action == nullptr) return;
+    if (property == form::Property::Text) action->setText(Latin1(control.text));
+    if (property == form::Property::Visible) action->setVisible(control.visible);
+    if (property == form::Property::Enabled) action->setEnabled(control.enabled);
+    return;
+  }
+  QWidget* widget = Widget(control.name);
+  if (widget == nullptr) return;
+  const double tpp = twipsPerPixel_;
+  switch (property) {
+    case form::Property::Text:
+      if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(Latin1(control.text));
+      if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(Latin1(control.text));
+      if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(Latin1(control.text));
+      if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && !fromWidget_) {
+        if (edit->text() != Latin1(control.text)) edit->setText(Latin1(control.text));
+      }
+      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const QSignalBlocker block(combo);
+        if (combo->currentText() != Latin1(control.text)) combo->setEditText(Latin1(control.text));
+      }
+      break;
+    case form::Property::List:
+      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const QSignalBlocker block(combo);
+        const QString text = combo->currentText();
+        combo->clear();
+        for (const std::string& entry : control.list) combo->addItem(Latin1(entry));
+        combo->setCurrentIndex(-1);
+        combo->setEditText(Latin1(control.text));
+      }
+      break;
+    case form::Property::Enabled:
+      widget->setEnabled(control.enabled);
+      break;
+    case form::Property::Visible:
+      widget->setVisible(control.visible);
+      break;
+    case form::Property::Checked:
+      if (auto* option = qobject_cast<QRadioButton*>(widget)) option->setChecked(control.checked);
+      break;
+    case form::Property::BackColour:
+      if (qobject_cast<QLineEdit*>(widget) != nullptr ||
+          qobject_cast<QComboBox*>(widget) != nullptr) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, ToQColor(control.backColour));
+        palette.setColor(QPalette::Disabled, QPalette::Base, ToQColor(control.backColour));
+        widget->setPalette(palette);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->lineEdit()->setPalette(palette);
+      }
+      break;
+    case form::Property::ForeColour: {
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::WindowText, ToQColor(control.foreColour));
+      widget->setPalette(palette);
+      break;
+    }
+    case form::Property::Rect: {
+      const form::Rect& r = control.rect;
+      const int height = qobject_cast<QComboBox*>(widget) != nullptr
+                             ? widget->sizeHint().height()
+                             : platform::TwipsToPixels(r.height, tpp);
+      widget->setGeometry(platform::TwipsToPixels(r.left, tpp), platform::TwipsToPixels(r.top, tpp),
+                          platform::TwipsToPixels(r.width, tpp), height);
+      break;
+    }
+    case form::Property::Font: {
+      QFont font(SubstituteFace(control.font.face));
+      font.setPointSizeF(control.font.size);
+      font.setBold(control.font.bold);
+      widget->setFont(font);
+      if (qobject_cast<QComboBox*>(widget) != nullptr) Apply(control, form::Property::Rect);
+      break;
+    }
+    case form::Property::MaxLength:
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setMaxLength(control.maxLength > 0 ? control.maxLength : 32767);
+      }
+      break;
+  }
+}
+
+bool FormBinder::eventFilter(QObject* watched, QEvent* event) {
+  const auto found = names_.constFind(watched);
+  if (found == names_.constEnd()) return QObject::eventFilter(watched, event);
+  const std::string name = ToLatin1(*found);
+  const bool isCombo = qobject_cast<QComboBox*>(Widget(name)) != nullptr;
+
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (isCombo) {
+      return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    }
+    int keyCode = VirtualKeyCode(*key);
+    bool swallow = handlers_.keyDown && handlers_.keyDown(name, keyCode, ShiftState(*key));
+    // A key that would type a character the box does not take (a symbol from Shift and a digit,
+    // say) is refused too, so the box never holds one.
+    if (!swallow && handlers_.acceptsText && !key->text().isEmpty() && key->text()[0].isPrint()) {
+      swallow = !handlers_.acceptsText(name, ToLatin1(key->text()));
+    }
+    return swallow;
+  }
+  if (event->type() == QEvent::FocusOut && !isCombo && handlers_.validate && !validating_) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // Focus moving to another control of the same window, not to a message box or another window.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    validating_ = true;
+    const bool cancel = handlers_.validate(name);
+    validating_ = false;
+    if (cancel) {
+      QPointer<QWidget> box = Widget(name);
+      QTimer::singleShot(0, this, [box] {
+        if (box) box->setFocus(Qt::OtherFocusReason);
+      });
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vevedo::ui
