@@ -260,7 +260,11 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
       }
       if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const QSignalBlocker block(combo);
-        if (combo->currentText() != Latin1(control.text)) combo->setEditText(Latin1(control.text));
+        if (combo->currentText() != Latin1(control.text)) {
+          combo->setEditText(Latin1(control.text));
+          // A name wider than the box shows its beginning, not its end.
+          combo->lineEdit()->setCursorPosition(0);
+        }
       }
       break;
     case form::Property::List:
