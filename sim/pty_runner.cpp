@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "link/frame_crc.h"
 #include "platform/port_names.h"
 #include "sim/chunker.h"
 #include "sim/instrument_model.h"
@@ -177,12 +178,30 @@ int RunOnPseudoTerminal(const CommandLine& line, std::ostream& out, std::ostream
   const auto elapsed = [start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  // A real line carries 960 bytes a second (ten bits a byte at 9600 baud), so a burst such as
+  // the ?Sync reply set reaches the program over a good part of a second, frame after frame,
+  // never all at once as a pseudo-terminal would hand it over.
+  constexpr double kSecondsPerByte = 10.0 / 9600.0;
+  double lineFree = 0;
   std::deque<Piece> pending;
   const auto deliver = [&](std::vector<std::uint8_t> bytes, double now) {
-    if (!options.faults.chunk) return WriteOrDrop(master.get(), bytes);
-    for (std::vector<std::uint8_t>& piece : chunker.Split(bytes)) {
-      const double after = pending.empty() ? now : std::max(now, pending.back().due);
-      pending.push_back({after + chunker.NextGap(), std::move(piece)});
+    std::vector<std::vector<std::uint8_t>> pieces;
+    if (options.faults.chunk) {
+      pieces = chunker.Split(bytes);
+    } else {
+      auto begin = bytes.begin();
+      while (begin != bytes.end()) {
+        auto end = std::find(begin, bytes.end(), link::kEndOfFrame);
+        if (end != bytes.end()) ++end;
+        pieces.emplace_back(begin, end);
+        begin = end;
+      }
+    }
+    for (std::vector<std::uint8_t>& piece : pieces) {
+      double due = std::max(now, lineFree);
+      if (options.faults.chunk) due += chunker.NextGap();
+      lineFree = due + static_cast<double>(piece.size()) * kSecondsPerByte;
+      pending.push_back({due, std::move(piece)});
     }
   };
 
