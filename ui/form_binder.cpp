@@ -49,6 +49,11 @@ class HandlerValidator : public QValidator {
 
 }  // namespace
 
+void FormBinder::SyncCurrentEntry(QComboBox* combo, const QString& text) {
+  const int entry = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (combo->currentIndex() != entry) combo->setCurrentIndex(entry);
+}
+
 QString FormBinder::SubstituteFace(const std::string& face) {
   const QString wanted = Latin1(face);
   if (QFontDatabase::hasFamily(wanted)) return wanted;
@@ -260,11 +265,15 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
       }
       if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const QSignalBlocker block(combo);
-        if (combo->currentText() != Latin1(control.text)) {
-          combo->setEditText(Latin1(control.text));
-          // A name wider than the box shows its beginning, not its end.
-          combo->lineEdit()->setCursorPosition(0);
-        }
+        // The current entry follows the text shown: Qt takes an edit text that names another
+        // entry than the current one for a pick as soon as the edit field finishes (Enter, the
+        // focus moving on), and a pick sends a command to the instrument.
+        const QString text = Latin1(control.text);
+        const bool changed = combo->currentText() != text;
+        if (!fromWidget_) SyncCurrentEntry(combo, text);
+        if (combo->currentText() != text) combo->setEditText(text);
+        // A name wider than the box shows its beginning, not its end.
+        if (changed) combo->lineEdit()->setCursorPosition(0);
       }
       break;
     case form::Property::List:
@@ -273,7 +282,7 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
         const QString text = combo->currentText();
         combo->clear();
         for (const std::string& entry : control.list) combo->addItem(Latin1(entry));
-        combo->setCurrentIndex(-1);
+        SyncCurrentEntry(combo, Latin1(control.text));
         combo->setEditText(Latin1(control.text));
       }
       break;

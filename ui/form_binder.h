@@ -10,6 +10,7 @@
 
 #include "form/form.h"
 
+class QComboBox;
 class QMenuBar;
 class QMainWindow;
 
@@ -65,6 +66,7 @@ class FormBinder : public QObject, public form::FormObserver {
   void ApplyAll(const form::Control& control);
   void Apply(const form::Control& control, form::Property property);
   QWidget* Container(const form::Control& control) const;
+  static void SyncCurrentEntry(QComboBox* combo, const QString& text);
 
   form::Form& form_;
   QWidget* window_;
