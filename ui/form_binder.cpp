@@ -358,8 +358,12 @@ bool FormBinder::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusOut && !isCombo && handlers_.validate && !validating_) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    // Focus moving to another control of the same window, not to a message box or another window.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    // Focus moving to another control of the same window, not to a message box or another window,
+    // nor to the menu bar (Alt alone), which gives it back when the menu closes.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        reason == Qt::MenuBarFocusReason) {
+      return false;
+    }
     validating_ = true;
     const bool cancel = handlers_.validate(name);
     validating_ = false;

@@ -551,6 +551,7 @@ void ParamsWidgetTest::keysWithoutCharacterKeepTheText_data() {
   QTest::addColumn<int>("modifiers");
   QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier);
   QTest::newRow("Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier);
+  QTest::newRow("Alt") << int(Qt::Key_Alt) << int(Qt::AltModifier);
   QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
   QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << int(Qt::NoModifier);
   QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
