@@ -364,13 +364,19 @@ bool FormBinder::eventFilter(QObject* watched, QEvent* event) {
         reason == Qt::MenuBarFocusReason) {
       return false;
     }
+    // The focus is on its way back to a box that refused to let it go: the control it passed
+    // through was never really entered, so it is not checked (nor does it send) on leaving.
+    if (holdingFocus_ != nullptr && holdingFocus_ != watched) return false;
     validating_ = true;
     const bool cancel = handlers_.validate(name);
     validating_ = false;
     if (cancel) {
+      // Qt has already moved the focus by the time the box hears of it; bring it back.
+      holdingFocus_ = watched;
       QPointer<QWidget> box = Widget(name);
-      QTimer::singleShot(0, this, [box] {
+      QTimer::singleShot(0, this, [this, box] {
         if (box) box->setFocus(Qt::OtherFocusReason);
+        holdingFocus_ = nullptr;
       });
     }
   }

@@ -80,6 +80,7 @@ class FormBinder : public QObject, public form::FormObserver {
   QHash<QObject*, QString> names_;  // widget (or its line edit) to control name
   bool fromWidget_ = false;
   bool validating_ = false;
+  QObject* holdingFocus_ = nullptr;  // a box whose check refused to let the focus go
 };
 
 }  // namespace vevedo::ui

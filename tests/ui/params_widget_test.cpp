@@ -181,6 +181,8 @@ class ParamsWidgetTest : public QObject {
   void entryAndLeaving();
   void leavingWithAnErrorKeepsTheFocus_data();
   void leavingWithAnErrorKeepsTheFocus();
+  void refusedLeaveToTheOtherBoxLeavesItAlone_data();
+  void refusedLeaveToTheOtherBoxLeavesItAlone();
   void fullScaleEnterPullsTheSetPointDown_data();
   void fullScaleEnterPullsTheSetPointDown();
   void enterThenLeavingSendsTwice();
@@ -782,6 +784,59 @@ void ParamsWidgetTest::leavingWithAnErrorKeepsTheFocus() {
   QTRY_VERIFY_WITH_TIMEOUT(!edit->hasFocus(), kWait);
   QCOMPARE(rig.boxes.shown.size(), std::size_t{2});
   QCOMPARE(rig.Queued(), Texts{(box == "SetPBox" ? "Sinv1.2" : "Fscl1.2")});
+}
+
+void ParamsWidgetTest::refusedLeaveToTheOtherBoxLeavesItAlone_data() {
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<QString>("fromText");
+  QTest::addColumn<QString>("to");
+  QTest::addColumn<QString>("toText");
+  QTest::addColumn<bool>("click");
+  QTest::newRow("full scale to a good set point") << "FullScaleBox"
+                                                  << "1.2.3"
+                                                  << "SetPBox"
+                                                  << "7" << true;
+  QTest::newRow("set point to a good full scale") << "SetPBox"
+                                                  << "1.2.3"
+                                                  << "FullScaleBox"
+                                                  << "90" << false;
+  QTest::newRow("both refused, click") << "FullScaleBox"
+                                       << "1.2.3"
+                                       << "SetPBox"
+                                       << "4.5.6" << true;
+  QTest::newRow("both refused, focus") << "SetPBox"
+                                       << "4.5.6"
+                                       << "FullScaleBox"
+                                       << "1.2.3" << false;
+}
+
+void ParamsWidgetTest::refusedLeaveToTheOtherBoxLeavesItAlone() {
+  QFETCH(QString, from);
+  QFETCH(QString, fromText);
+  QFETCH(QString, to);
+  QFETCH(QString, toText);
+  QFETCH(bool, click);
+  Rig rig;
+  QVERIFY(rig.active);
+  rig.Unlock();
+  // Set the other box's text without going through it, so it is not the one being left.
+  rig.window->Core().form.SetText(to.toStdString(), toText.toStdString());
+  QLineEdit* source = rig.Edit(qPrintable(from));
+  QLineEdit* target = rig.Edit(qPrintable(to));
+  rig.Retype(qPrintable(from), fromText);
+  if (click) {
+    QTest::mouseClick(target, Qt::LeftButton);
+  } else {
+    target->setFocus();
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(source->hasFocus(), kWait);
+  // Let any focus traffic settle: the box the operator tried to reach must not have been
+  // checked, sent or allowed to pull the focus to itself.
+  QTest::qWait(200);
+  QVERIFY(source->hasFocus());
+  QCOMPARE(rig.boxes.shown.size(), std::size_t{1});
+  QCOMPARE(rig.Queued(), Texts{});
+  QCOMPARE(target->text(), toText);
 }
 
 void ParamsWidgetTest::fullScaleEnterPullsTheSetPointDown_data() {
