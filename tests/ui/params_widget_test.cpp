@@ -840,23 +840,43 @@ void ParamsWidgetTest::refusedLeaveToTheOtherBoxLeavesItAlone() {
 }
 
 void ParamsWidgetTest::fullScaleEnterPullsTheSetPointDown_data() {
+  QTest::addColumn<QString>("locale");
   QTest::addColumn<QString>("setpoint");
   QTest::addColumn<QString>("fullScale");
   QTest::addColumn<QStringList>("sent");
   QTest::addColumn<QString>("setpointAfter");
-  QTest::newRow("above") << "80"
+  QTest::newRow("above") << "en_US"
+                         << "80"
                          << "50" << QStringList{"Fscl50", "Sinv50"} << "50";
-  QTest::newRow("below") << "30"
+  QTest::newRow("below") << "en_US"
+                         << "30"
                          << "50" << QStringList{"Fscl50"} << "30";
-  QTest::newRow("equal") << "50.0"
+  QTest::newRow("equal") << "en_US"
+                         << "50.0"
                          << "50" << QStringList{"Fscl50"} << "50.0";
+  QTest::newRow("above, decimals") << "en_US"
+                                   << "12.5"
+                                   << "12.25" << QStringList{"Fscl12.25", "Sinv12.25"} << "12.25";
+  QTest::newRow("comma mark, above") << "de_DE"
+                                     << "80"
+                                     << "50" << QStringList{"Fscl50", "Sinv50"} << "50";
+  // The comparison reads numbers with a full stop only, so 1,5 counts as 1.
+  QTest::newRow("comma mark, comma full scale") << "de_DE"
+                                                << "1,2"
+                                                << "1,5" << QStringList{"Fscl1.5"} << "1,2";
+  QTest::newRow("comma mark, comma full scale below")
+      << "de_DE"
+      << "2"
+      << "1,5" << QStringList{"Fscl1.5", "Sinv1.5"} << "1,5";
 }
 
 void ParamsWidgetTest::fullScaleEnterPullsTheSetPointDown() {
+  QFETCH(QString, locale);
   QFETCH(QString, setpoint);
   QFETCH(QString, fullScale);
   QFETCH(QStringList, sent);
   QFETCH(QString, setpointAfter);
+  QLocale::setDefault(QLocale(locale));
   Rig rig;
   rig.Unlock();
   rig.Retype("SetPBox", setpoint);
