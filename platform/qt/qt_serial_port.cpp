@@ -49,8 +49,26 @@ void QtSerialPort::Close() {
 
 std::vector<std::uint8_t> QtSerialPort::Input() {
   if (!port_.isOpen()) return {};
+  const bool pulled = port_.bytesAvailable() == 0 && PullWaiting();
+  if (!port_.isOpen()) return {};
   const QByteArray data = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+  // What the pull brought in beyond one read still needs its notification.
+  if (pulled && !delivering_ && port_.bytesAvailable() > 0) {
+    QMetaObject::invokeMethod(this, &QtSerialPort::DataArrived, Qt::QueuedConnection);
+  }
   return {data.begin(), data.end()};
+}
+
+bool QtSerialPort::PullWaiting() {
+  // QSerialPort fetches from the device only when the event loop gets to it, so bytes that were
+  // waiting before the port was opened (stale input the main window's start discards) would
+  // otherwise slip past this read and turn up later as if they had just arrived.
+  const bool wasDelivering = delivering_;
+  delivering_ = true;  // they are taken here, not announced
+  const bool pulled = port_.waitForReadyRead(0);
+  delivering_ = wasDelivering;
+  if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
+  return pulled;
 }
 
 bool QtSerialPort::Output(std::span<const std::uint8_t> bytes) {

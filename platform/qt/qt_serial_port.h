@@ -33,6 +33,9 @@ class QtSerialPort : public QObject, public SerialPort {
 
  private:
   void DataArrived();
+  // Moves what the device holds into the port's buffer without raising the notification; true
+  // when something came in.
+  bool PullWaiting();
   void ErrorOccurred(QSerialPort::SerialPortError error);
   bool ApplySettings();
 

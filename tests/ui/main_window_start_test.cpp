@@ -67,6 +67,12 @@ QStringList Texts(std::span<const std::string_view> entries) {
   return texts;
 }
 
+QByteArray FrameBytes(const std::string& text) {
+  const std::vector<std::uint8_t> frame = vevedo::link::BuildFrame(text);
+  return QByteArray(reinterpret_cast<const char*>(frame.data()),
+                    static_cast<qsizetype>(frame.size()));
+}
+
 }  // namespace
 
 class MainWindowStartTest : public QObject {
@@ -88,6 +94,8 @@ class MainWindowStartTest : public QObject {
   void changeControlsAreLockedAndPaleYellow();
   void choiceListsAreFilled();
   void unopenablePortStillBringsTheWindowUp();
+  void inputWaitingBeforeTheStartIsDiscarded_data();
+  void inputWaitingBeforeTheStartIsDiscarded();
 
  private:
   // "Startup", the port picked, OK: the main window as the operator gets it.
@@ -382,6 +390,39 @@ void MainWindowStartTest::unopenablePortStillBringsTheWindowUp() {
   QTRY_VERIFY_WITH_TIMEOUT(main->Core().link.commQueue.empty(), kWait);
   QCOMPARE(app_->Selection().portSelection, std::optional<int>(kPort));
   QVERIFY(boxes_.shown.empty());
+}
+
+void MainWindowStartTest::inputWaitingBeforeTheStartIsDiscarded_data() {
+  QTest::addColumn<QByteArray>("stale");
+  QTest::addColumn<QString>("later");  // a reply sent after the start, if any
+  QTest::addColumn<QString>("firmware");
+  QTest::newRow("one stale reply") << FrameBytes("Idsn4321") << "Vers01.23"
+                                   << "01.23";
+  // The start reads once, one read length (24 bytes); what lies beyond is taken as it comes,
+  // without waiting for more to arrive.
+  const QByteArray oneRead = FrameBytes("Idsn4321") + FrameBytes("Idsn56789") + "\r";
+  QTest::newRow("more than one read waiting") << oneRead + FrameBytes("Vers09.87") << ""
+                                              << "09.87";
+}
+
+void MainWindowStartTest::inputWaitingBeforeTheStartIsDiscarded() {
+  QFETCH(QByteArray, stale);
+  QFETCH(QString, later);
+  QFETCH(QString, firmware);
+  app_->Startup();
+  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
+  QVERIFY(dialog != nullptr);
+  QVERIFY(PickEntry(qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox")), kPort - 1));
+  // Left on the line before the window opens the port: stale, not a reply to this window.
+  QVERIFY(pty_->Write(std::vector<std::uint8_t>(stale.begin(), stale.end())));
+  QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand")),
+                    Qt::LeftButton);
+  QVERIFY(Main() != nullptr);
+  QVERIFY(pty_->WaitForFrame("?Sync", kWait));
+  if (!later.isEmpty()) pty_->WriteFrame(later.toStdString());
+  QTRY_COMPARE_WITH_TIMEOUT(Main()->Core().form.Text("FirmwareLabel"), firmware.toStdString(),
+                            kWait);
+  QCOMPARE(Main()->Core().form.Text("SerialNumberLabel"), std::string("0000000000000000"));
 }
 
 QTEST_MAIN(MainWindowStartTest)
