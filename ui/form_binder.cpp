@@ -1,5 +1,6 @@
 #include "ui/form_binder.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
 
 #include "platform/qt/qt_screen.h"
 #include "ui/key_codes.h"
@@ -119,6 +121,10 @@ void FormBinder::Create(const form::Control& control) {
     case form::Kind::Label: {
       auto* label = new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
+      // A caption longer than its label (a maximum full scale with a long unit) goes on to a
+      // second line rather than being cut; see Place.
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       widget = label;
       break;
     }
@@ -237,6 +243,21 @@ void FormBinder::ApplyWindowRect() {
                         platform::TwipsToPixels(rect.height, twipsPerPixel_) + menuHeight);
 }
 
+void FormBinder::Place(QWidget* widget, const form::Control& control) {
+  const double tpp = twipsPerPixel_;
+  const form::Rect& r = control.rect;
+  const int width = platform::TwipsToPixels(r.width, tpp);
+  int height = platform::TwipsToPixels(r.height, tpp);
+  // A drop-down box's height follows its font.
+  if (qobject_cast<QComboBox*>(widget) != nullptr) height = widget->sizeHint().height();
+  // A label whose caption needs more lines than its rectangle holds grows downwards.
+  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty()) {
+    height = std::max(height, label->heightForWidth(width));
+  }
+  widget->setGeometry(platform::TwipsToPixels(r.left, tpp), platform::TwipsToPixels(r.top, tpp),
+                      width, height);
+}
+
 void FormBinder::Apply(const form::Control& control, form::Property property) {
   if (control.kind == form::Kind::Window) {
     if (property == form::Property::Text) window_->setWindowTitle(Latin1(control.text));
@@ -253,10 +274,12 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
   }
   QWidget* widget = Widget(control.name);
   if (widget == nullptr) return;
-  const double tpp = twipsPerPixel_;
   switch (property) {
     case form::Property::Text:
-      if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(Latin1(control.text));
+      if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(Latin1(control.text));
+        Place(widget, control);
+      }
       if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(Latin1(control.text));
       if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(Latin1(control.text));
@@ -282,6 +305,9 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
         const QString text = combo->currentText();
         combo->clear();
         for (const std::string& entry : control.list) combo->addItem(Latin1(entry));
+        // The open list shows whole names even where the box itself is narrower.
+        combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) +
+                                       2 * combo->view()->frameWidth());
         SyncCurrentEntry(combo, Latin1(control.text));
         combo->setEditText(Latin1(control.text));
       }
@@ -311,21 +337,17 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
       widget->setPalette(palette);
       break;
     }
-    case form::Property::Rect: {
-      const form::Rect& r = control.rect;
-      const int height = qobject_cast<QComboBox*>(widget) != nullptr
-                             ? widget->sizeHint().height()
-                             : platform::TwipsToPixels(r.height, tpp);
-      widget->setGeometry(platform::TwipsToPixels(r.left, tpp), platform::TwipsToPixels(r.top, tpp),
-                          platform::TwipsToPixels(r.width, tpp), height);
+    case form::Property::Rect:
+      Place(widget, control);
       break;
-    }
     case form::Property::Font: {
       QFont font(SubstituteFace(control.font.face));
       font.setPointSizeF(control.font.size);
       font.setBold(control.font.bold);
       widget->setFont(font);
-      if (qobject_cast<QComboBox*>(widget) != nullptr) Apply(control, form::Property::Rect);
+      if (qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QLabel*>(widget) != nullptr) {
+        Place(widget, control);
+      }
       break;
     }
     case form::Property::MaxLength:

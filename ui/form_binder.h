@@ -65,6 +65,7 @@ class FormBinder : public QObject, public form::FormObserver {
   void CreateMenu(const form::Control& control);
   void ApplyAll(const form::Control& control);
   void Apply(const form::Control& control, form::Property property);
+  void Place(QWidget* widget, const form::Control& control);
   QWidget* Container(const form::Control& control) const;
   static void SyncCurrentEntry(QComboBox* combo, const QString& text);
 

@@ -377,42 +377,46 @@ void LayoutWidgetTest::realisticMaxFullScaleFits_data() {
   QTest::addColumn<QString>("unitReply");
   QTest::addColumn<QString>("maxReply");
   QTest::addColumn<QString>("caption");
-  QTest::addColumn<bool>("knownToBeCut");
   QTest::newRow("100.0 sl/m") << "Unti17"
                               << "Fsmx100"
-                              << "Max Full Scale 100.0 sl/m" << false;
+                              << "Max Full Scale 100.0 sl/m";
   QTest::newRow("1000 lb/s") << "Unti28"
                              << "Fsmx1000"
-                             << "Max Full Scale 1000 lb/s" << false;
+                             << "Max Full Scale 1000 lb/s";
   // What the simulator reports out of the box, and the widest unit: the label is narrower than
-  // these captions in the template itself.
+  // these captions in the template itself, so they take a second line.
   QTest::newRow("200.0 scc/s") << "Unti1"
                                << "Fsmx200"
-                               << "Max Full Scale 200.0 scc/s" << true;
+                               << "Max Full Scale 200.0 scc/s";
   QTest::newRow("200.0 NM3/m") << "Unti11"
                                << "?Ffs200"
-                               << "Max Full Scale 200.0 NM3/m" << true;
+                               << "Max Full Scale 200.0 NM3/m";
 }
 
 void LayoutWidgetTest::realisticMaxFullScaleFits() {
   QFETCH(QString, unitReply);
   QFETCH(QString, maxReply);
   QFETCH(QString, caption);
-  QFETCH(bool, knownToBeCut);
   Rig rig;
   rig.Load();
   auto* label = qobject_cast<QLabel*>(rig.Widget("MaxFSLbl"));
   rig.pty.WriteFrame(unitReply.toStdString());
   rig.pty.WriteFrame(maxReply.toStdString());
   QTRY_COMPARE_WITH_TIMEOUT(label->text(), caption, kWait);
-  const QFontMetrics metrics(label->font());
-  if (knownToBeCut) {
-    QEXPECT_FAIL("", "MaxFSLbl is 1935 twips wide in both templates: long units are cut", Continue);
-  }
-  QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
-           qPrintable(QString("needs %1, has %2")
-                          .arg(metrics.horizontalAdvance(label->text()))
-                          .arg(label->contentsRect().width())));
+  // Laid out as the label lays it out (wrapped at its width), the caption must fit entirely.
+  const QRect room = label->contentsRect();
+  const QRect needed = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, room.width(), 10000),
+                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
+  QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+           qPrintable(QString("needs %1x%2, has %3x%4")
+                          .arg(needed.width())
+                          .arg(needed.height())
+                          .arg(room.width())
+                          .arg(room.height())));
+  // The second line must not run into the serial number heading below it.
+  QWidget* below = rig.Widget("SerialNumberHeaderLbl");
+  QVERIFY(label->geometry().bottom() < below->geometry().top());
 }
 
 void LayoutWidgetTest::startupDialogCaptionsFit() {
