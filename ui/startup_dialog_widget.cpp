@@ -1,6 +1,7 @@
 #include "ui/startup_dialog_widget.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include "ui/active_window.h"
@@ -26,6 +27,10 @@ StartupDialogWidget::StartupDialogWidget(platform::SerialPort& StartUpPort,
     emit okPressed();
   };
   binder_ = std::make_unique<FormBinder>(form_, this, this, nullptr, std::move(handlers));
+  // The trial's message is centred under the port list, as the dialog was drawn.
+  if (auto* message = qobject_cast<QLabel*>(binder_->Widget("MsgLbl"))) {
+    message->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  }
   QFont font(FormBinder::SubstituteFace("MS Sans Serif"));
   font.setPointSizeF(8.25);
   setFont(font);

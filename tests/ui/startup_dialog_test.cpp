@@ -232,6 +232,7 @@ void StartupDialogTest::pickOfMissingPortReportsItAndKeepsEarlierPort() {
   QLabel* label = MessageLabel(dialog);
   QCOMPARE(label->text(), message);
   QCOMPARE(label->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+  QVERIFY(label->alignment() & Qt::AlignHCenter);
   QVERIFY(!OkButton(dialog)->isEnabled());
   QCOMPARE(app_->Selection().portSelection, std::optional<int>(2));
 
