@@ -77,6 +77,7 @@ class PortMenuTest : public QObject {
   void receiveBufferAndRecordSurviveTheSwitch();
   void previousPortGoneTooStillTellsTheOperator();
   void workingPortIsReachableAfterFailedStart();
+  void failedSwitchReturnsToThePortInUseAfterAFreshDialog();
 
  private:
   // "Startup", the port picked, OK; waits for the start's "?Sync" on that port.
@@ -292,6 +293,29 @@ void PortMenuTest::workingPortIsReachableAfterFailedStart() {
   QVERIFY(Pty(16).WaitForFrame("?Sync", kWait));
   Pty(16).WriteFrame("Vers07.01");
   QTRY_COMPARE_WITH_TIMEOUT(Main()->Core().form.Text("FirmwareLabel"), std::string("07.01"), kWait);
+}
+
+void PortMenuTest::failedSwitchReturnsToThePortInUseAfterAFreshDialog() {
+  ports_->Missing(12);
+  QVERIFY(LoadOn(3) != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(app_->Dialog() == nullptr, kWait);
+  // A fresh dialog tries another port; its OK leaves the open main window on port 3.
+  app_->Startup();
+  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
+  QVERIFY(dialog != nullptr);
+  QVERIFY(PickEntry(qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox")), 1));
+  QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand")),
+                    Qt::LeftButton);
+  QCOMPARE(app_->Selection().portSelection, std::optional<int>(2));
+
+  // The failed switch goes back to the port the link was on, not to the one merely tried.
+  Switch(12);
+  QCOMPARE(boxes_.shown.size(), std::size_t{1});
+  QCOMPARE(boxes_.shown[0].text, std::string("Port12 not active"));
+  Main()->Core().link.SendPacket("Gasi7");
+  QVERIFY(Pty(3).WaitForFrame("Gasi7", kWait));
+  QVERIFY(Free(2));
+  QCOMPARE(Received(Pty(2)), Texts{});
 }
 
 QTEST_MAIN(PortMenuTest)

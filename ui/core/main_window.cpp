@@ -48,7 +48,8 @@ void MeterDuderaMain::Form_Load(char localeDecimalMark) {
   port.SetInputLen(24);
   // Without a remembered port there is nothing to open; the window still comes up.
   if (selection_.portSelection) {
-    port.SetCommPort(*selection_.portSelection);
+    portInUse_ = *selection_.portSelection;
+    port.SetCommPort(*portInUse_);
     if (!port.IsOpen()) port.Open();
     port.Input();  // whatever arrived before the window was ready is stale
   }
@@ -65,14 +66,16 @@ void MeterDuderaMain::SwitchCommPort(int port) {
   if (port >= 1 && port <= 16) {
     comm.SetCommPort(port);
     if (comm.Open()) {
+      portInUse_ = port;
       selection_.portSelection = port;
       return;
     }
   }
   // Back to the port that was open before; if that fails too the port stays closed, and the
-  // operator can still pick another one.
-  if (selection_.portSelection) {
-    comm.SetCommPort(*selection_.portSelection);
+  // operator can still pick another one. That is the window's own port, not portSelection: a
+  // start-up dialog opened again since may have tried another port without moving the link.
+  if (portInUse_) {
+    comm.SetCommPort(*portInUse_);
     comm.Open();
   }
   platform_.messageBoxes.Show("Port" + std::to_string(port) + " not active",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,7 @@ class MeterDuderaMain : public link::WindowHooks {
 
   Platform platform_;
   PortSelection& selection_;
+  std::optional<int> portInUse_;  // the port the link is on (open, or tried at the start)
   ReadoutView* readoutView_ = nullptr;
   ReadoutPicture massFlow_, setpoint_, fullScale_, valve_;
   int timerInterval_ = 3000;  // until the start sets the pump's pace
