@@ -1,0 +1,114 @@
+// Arbitrary bytes, cut into arbitrary pieces, through the receive notification of a device link
+// over the real main window: nothing may crash, hang or grow without bound, and the link's own
+// state must stay within its rules.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "form/form.h"
+#include "form/main_form_design.h"
+#include "fuzz/receive_script.h"
+#include "link/device_link.h"
+#include "link/frame_crc.h"
+#include "link/window_hooks.h"
+#include "platform/serial_port.h"
+
+namespace {
+
+using vevedo::fuzz::Step;
+
+class LinePort : public vevedo::platform::SerialPort {
+ public:
+  void SetCommPort(int) override {}
+  int CommPort() const override { return 1; }
+  void SetSettings(const std::string&) override {}
+  void SetInputLen(int) override {}
+  bool Open() override { return true; }
+  void Close() override {}
+  bool IsOpen() const override { return true; }
+  std::vector<std::uint8_t> Input() override {
+    const std::size_t take = std::min<std::size_t>(pending.size(), 24);
+    std::vector<std::uint8_t> bytes(pending.begin(), pending.begin() + static_cast<long>(take));
+    pending.erase(pending.begin(), pending.begin() + static_cast<long>(take));
+    return bytes;
+  }
+  bool Output(std::span<const std::uint8_t>) override { return true; }
+  void SetOnComm(std::function<void(int)>) override {}
+
+  std::deque<std::uint8_t> pending;
+};
+
+class NoHooks : public vevedo::link::WindowHooks {
+ public:
+  void ShowMassFlowScr() override {}
+  void ShowSetpointScr() override {}
+  void ShowFullScaleScr() override {}
+  void ShowValveScr() override {}
+  void CBoxGasNames_Change() override {}
+  void CBoxOutputNames_Change() override {}
+  void CBoxSetpointNames_Change() override {}
+  void CBoxValveNames_Change() override {}
+  void ApplyPasswordLock() override {}
+  void LayoutMainWindow() override {}
+};
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The rules the link keeps whatever arrives.
+void CheckInvariants(const vevedo::link::DeviceLink& link, const vevedo::form::Control& running,
+                     const vevedo::form::Control& gases) {
+  Require(link.receiveBuffer.size() <= vevedo::link::kMaxUnterminatedBytes);
+  for (std::uint8_t byte : link.receiveBuffer) Require(byte != vevedo::link::kEndOfFrame);
+  Require(link.FlowReplyCount >= 0 && link.FlowReplyCount < 9);
+  Require(link.commCount == 0 || link.commCount == 45 || link.commCount == 47 ||
+          link.commCount == 92);
+  Require(running.text.size() <= 1);
+  Require(gases.list.size() <= 10);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vevedo::form::Form form;
+  vevedo::form::BuildMeterDuderaMain(form);
+  std::vector<std::string> units;
+  for (const char* quantity : {"scc", "Ncc", "SCF", "NM3", "SM3", "sl", "NL", "g", "kg", "lb"}) {
+    for (const char* base : {"/s", "/m", "/h"}) units.push_back(std::string(quantity) + base);
+  }
+  form.SetList("CBoxUnitNames", units);
+  form.SetList("CBoxGasNames", {"Air", "Argon", "Carbon Dioxide", "Carbon Monoxide", "Helium",
+                                "Hydrogen", "Methane", "Nitrogen", "Nitrous Oxide", "Oxygen"});
+  LinePort port;
+  NoHooks hooks;
+  vevedo::link::DeviceLink link(form, port, hooks);
+  const vevedo::form::Control& running = form.Get("RunningLabel");
+  const vevedo::form::Control& gases = form.Get("CBoxGasNames");
+
+  for (const Step& step : vevedo::fuzz::ReadScript(data, size)) {
+    if (step.kind == Step::Kind::OtherEvent) {
+      link.MSComm1_OnComm(step.eventCode);
+    } else {
+      port.pending.insert(port.pending.end(), step.bytes.begin(), step.bytes.end());
+      link.MSComm1_OnComm(vevedo::platform::kComEvReceive);
+      if (step.tick) {
+        link.SendPacket("?Sync");
+        link.TransmitTick();
+      }
+    }
+    CheckInvariants(link, running, gases);
+  }
+  while (!port.pending.empty()) {
+    link.MSComm1_OnComm(vevedo::platform::kComEvReceive);
+    CheckInvariants(link, running, gases);
+  }
+  return 0;
+}
