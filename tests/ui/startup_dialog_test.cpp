@@ -69,6 +69,7 @@ class StartupDialogTest : public QObject {
   void okClosesDialogAndOpensMainWindowOnSelection();
   void closedDialogOpensAfreshOnStartup();
   void okOfFreshDialogKeepsTheOpenMainWindowOnItsPort();
+  void closedMainWindowLetsGoOfItsPortAndOpensAfresh();
 
  private:
   StartupDialogWidget* OpenDialog();
@@ -362,6 +363,37 @@ void StartupDialogTest::okOfFreshDialogKeepsTheOpenMainWindowOnItsPort() {
   main->Core().link.SendPacket("Gasi2");
   QVERIFY(three.WaitForFrame("Gasi2", kWait));
   QCOMPARE(five.ReadAvailable(), QByteArray());
+}
+
+void StartupDialogTest::closedMainWindowLetsGoOfItsPortAndOpensAfresh() {
+  TestPty pty(*ports_, 9);
+  StartupDialogWidget* first = OpenDialog();
+  QVERIFY(first != nullptr);
+  QVERIFY(PickEntry(PortBox(first), 8));
+  QTest::mouseClick(OkButton(first), Qt::LeftButton);
+  QVERIFY(app_->MainWindow() != nullptr);
+  QVERIFY(pty.WaitForFrame("?Sync", kWait));
+  QTRY_VERIFY_WITH_TIMEOUT(app_->Dialog() == nullptr, kWait);
+
+  app_->MainWindow()->close();
+  QVERIFY(!app_->MainWindow()->isVisible());
+  // The port went with the window: a fresh dialog can try it again.
+  StartupDialogWidget* second = OpenDialog();
+  QVERIFY(second != nullptr);
+  QVERIFY(PickEntry(PortBox(second), 8));
+  QCOMPARE(MessageLabel(second)->text(), QString());
+  QVERIFY(OkButton(second)->isEnabled());
+  pty.received.clear();
+  QTest::mouseClick(OkButton(second), Qt::LeftButton);
+
+  vevedo::ui::MainWindowWidget* main = app_->MainWindow();
+  QVERIFY(main != nullptr);
+  QVERIFY(main->isVisible());
+  QVERIFY(pty.WaitForFrame("?Sync", kWait));
+  // Replies reach the new window.
+  pty.WriteFrame("Vers05.55");
+  QTRY_COMPARE_WITH_TIMEOUT(main->Core().form.Text("FirmwareLabel"), std::string("05.55"), kWait);
+  QVERIFY(boxes_.shown.empty());
 }
 
 QTEST_MAIN(StartupDialogTest)
