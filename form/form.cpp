@@ -8,7 +8,8 @@ namespace vevedo::form {
 
 bool SameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -40,11 +41,9 @@ void Form::Notify(const Control& control, Property property) {
 }
 
 void Form::SetText(std::string_view name, std::string text) {
+  // A box's maximum length limits what the operator types, not what the program shows: an
+  // instrument's "-2.500" stands whole in a five-character box.
   Control& control = Mutable(name);
-  if (control.maxLength > 0 && static_cast<int>(text.size()) > control.maxLength &&
-      control.kind == Kind::TextBox) {
-    text.resize(static_cast<std::size_t>(control.maxLength));
-  }
   control.text = std::move(text);
   Notify(control, Property::Text);
 }

@@ -36,17 +36,42 @@ std::string ToLatin1(const QString& text) {
 
 QColor ToQColor(form::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
 
-// Keeps pasted or dropped text out of a box whose handlers accept only certain characters.
-class HandlerValidator : public QValidator {
+// What the operator may put into a text box, typed or pasted: no more than its maximum length
+// (the program itself may show a longer text, as an instrument's reading can be) and only what
+// its handlers accept.
+class TextBoxValidator : public QValidator {
  public:
-  HandlerValidator(std::function<bool(std::string_view)> accepts, QObject* parent)
-      : QValidator(parent), accepts_(std::move(accepts)) {}
+  TextBoxValidator(QLineEdit* edit, const form::Form& form, std::string name,
+                   std::function<bool(std::string_view, std::string_view)> accepts)
+      : QValidator(edit),
+        form_(form),
+        name_(std::move(name)),
+        accepts_(std::move(accepts)),
+        before_(edit->text()) {
+    // The edit already holds the candidate text while it is checked, so what it is compared
+    // with is the last text that stood, which may be the instrument's (a "-2.500", say).
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+  }
   State validate(QString& input, int& /*pos*/) const override {
-    return accepts_(ToLatin1(input)) ? Acceptable : Invalid;
+    const int maxLength = form_.Get(name_).maxLength;
+    if (maxLength > 0 && input.size() > maxLength && input.size() > before_.size()) return Invalid;
+    // Only what the operator brings in is held to the box's characters.
+    return Refused(input) > Refused(before_) ? Invalid : Acceptable;
   }
 
  private:
-  std::function<bool(std::string_view)> accepts_;
+  qsizetype Refused(const QString& text) const {
+    if (!accepts_) return 0;
+    return std::count_if(text.begin(), text.end(), [this](QChar c) {
+      const char latin1 = c.toLatin1();
+      return !accepts_(name_, std::string_view(&latin1, 1));
+    });
+  }
+
+  const form::Form& form_;
+  std::string name_;
+  std::function<bool(std::string_view, std::string_view)> accepts_;
+  QString before_;
 };
 
 }  // namespace
@@ -138,11 +163,7 @@ void FormBinder::Create(const form::Control& control) {
         fromWidget_ = false;
         if (handlers_.textEdited) handlers_.textEdited(name);
       });
-      if (handlers_.acceptsText) {
-        auto accepts = handlers_.acceptsText;
-        edit->setValidator(new HandlerValidator(
-            [accepts, name](std::string_view text) { return accepts(name, text); }, edit));
-      }
+      edit->setValidator(new TextBoxValidator(edit, form_, name, handlers_.acceptsText));
       widget = edit;
       break;
     }
@@ -351,10 +372,7 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
       break;
     }
     case form::Property::MaxLength:
-      if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setMaxLength(control.maxLength > 0 ? control.maxLength : 32767);
-      }
-      break;
+      break;  // enforced by the box's validator, which reads it from the model
   }
 }
 
@@ -373,8 +391,14 @@ bool FormBinder::eventFilter(QObject* watched, QEvent* event) {
     bool swallow = handlers_.keyDown && handlers_.keyDown(name, keyCode, ShiftState(*key));
     // A key that would type a character the box does not take (a symbol from Shift and a digit,
     // say) is refused too, so the box never holds one.
-    if (!swallow && handlers_.acceptsText && !key->text().isEmpty() && key->text()[0].isPrint()) {
+    const bool types = !key->text().isEmpty() && key->text()[0].isPrint();
+    if (!swallow && types && handlers_.acceptsText) {
       swallow = !handlers_.acceptsText(name, ToLatin1(key->text()));
+    }
+    // A full box takes no further character unless one is selected to be replaced.
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); !swallow && types && edit != nullptr) {
+      const int maxLength = form_.Get(name).maxLength;
+      swallow = maxLength > 0 && edit->text().size() - edit->selectedText().size() >= maxLength;
     }
     return swallow;
   }

@@ -50,6 +50,9 @@ MainWindowWidget::MainWindowWidget(MeterDuderaMain::Platform platform, PortSelec
 
 MainWindowWidget::~MainWindowWidget() {
   core_.SetReadoutView(nullptr);
+  // The widgets go before the model they show: a box losing the focus as it is destroyed still
+  // asks the model about itself.
+  delete takeCentralWidget();
   binder_.reset();
 }
 

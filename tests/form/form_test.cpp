@@ -45,6 +45,15 @@ TEST(Form, LooksControlsUpWithoutRegardToCase) {
   EXPECT_EQ(form.Find(""), nullptr);
 }
 
+TEST(Form, TheProgramMayShowMoreThanTheOperatorMayType) {
+  // The maximum length limits typing only: an instrument's reading stands whole.
+  Form form;
+  BuildMeterDuderaMain(form);
+  ASSERT_EQ(form.Get("FullScaleBox").maxLength, 5);
+  form.SetText("FullScaleBox", "-2.500");
+  EXPECT_EQ(form.Text("FullScaleBox"), "-2.500");
+}
+
 TEST(Form, ReadingOrWritingAnUnknownControlThrows) {
   Form form;
   BuildMeterDuderaMain(form);

@@ -176,6 +176,7 @@ class ParamsWidgetTest : public QObject {
   void editingKeysWork();
   void pasteCannotBringInALetter();
   void sixthCharacterCannotBeTyped();
+  void instrumentValuesLongerThanTheLimitStandWhole();
 
   void entryAndLeaving_data();
   void entryAndLeaving();
@@ -638,6 +639,32 @@ void ParamsWidgetTest::sixthCharacterCannotBeTyped() {
     QTest::keyClick(edit, Qt::Key_9);
     QCOMPARE(edit->text(), QString("12.45"));
   }
+}
+
+void ParamsWidgetTest::instrumentValuesLongerThanTheLimitStandWhole() {
+  // The five-character limit is the operator's; what the instrument reports is shown whole.
+  Rig rig;
+  rig.pty.WriteFrame("Sini1");
+  rig.pty.WriteFrame("Fscl-2.5");
+  rig.pty.WriteFrame("Sinv-1.25");
+  QTRY_COMPARE_WITH_TIMEOUT(rig.Edit("FullScaleBox")->text(), QString("-2.500"), kWait);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.Edit("SetPBox")->text(), QString("-1.250"), kWait);
+  // Shortening it is allowed; growing it again beyond the limit is not.
+  rig.Unlock();
+  QLineEdit* edit = rig.Edit("FullScaleBox");
+  edit->setFocus();
+  edit->setCursorPosition(6);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QCOMPARE(edit->text(), QString("-2.50"));
+  QTest::keyClick(edit, Qt::Key_7);
+  QCOMPARE(edit->text(), QString("-2.50"));
+  edit->setSelection(4, 1);
+  QTest::keyClick(edit, Qt::Key_7);
+  QCOMPARE(edit->text(), QString("-2.57"));
+  QApplication::clipboard()->setText("88");
+  edit->setCursorPosition(5);
+  edit->paste();
+  QCOMPARE(edit->text(), QString("-2.57"));
 }
 
 void ParamsWidgetTest::entryAndLeaving_data() {
