@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 out=${1:-docs}
 mkdir -p "$out"
 bash tools/install-deps.sh
-cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/main --target vevedo-sim vevedo-shot
+build=${VEVEDO_BUILD:-build/main}  # an existing build folder may be given
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target vevedo-sim vevedo-shot
 
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
@@ -27,10 +28,10 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb
 sleep 1
 
 shoot() {  # kind, picture of the main window, optional picture of the dialog
-  build/main/sim/vevedo-sim --kind "$1" --port 1 --seed 7 >/dev/null &
+  "$build"/sim/vevedo-sim --kind "$1" --port 1 --seed 7 >/dev/null &
   sim=$!
   sleep 0.5
-  build/main/tools/screenshot/vevedo-shot 1 "$2" 1234 ${3:+"$3"}
+  "$build"/tools/screenshot/vevedo-shot 1 "$2" 1234 ${3:+"$3"}
   kill "$sim"
   wait "$sim" 2>/dev/null || true
   sim=

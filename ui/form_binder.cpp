@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -146,9 +147,6 @@ void FormBinder::Create(const form::Control& control) {
     case form::Kind::Label: {
       auto* label = new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
-      // A caption longer than its label (a maximum full scale with a long unit) goes on to a
-      // second line rather than being cut; see Place.
-      label->setWordWrap(true);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       widget = label;
       break;
@@ -264,6 +262,13 @@ void FormBinder::ApplyWindowRect() {
                         platform::TwipsToPixels(rect.height, twipsPerPixel_) + menuHeight);
 }
 
+QFont FormBinder::ControlFont(const form::Control& control) {
+  QFont font(SubstituteFace(control.font.face));
+  font.setPointSizeF(control.font.size);
+  font.setBold(control.font.bold);
+  return font;
+}
+
 void FormBinder::Place(QWidget* widget, const form::Control& control) {
   const double tpp = twipsPerPixel_;
   const form::Rect& r = control.rect;
@@ -271,9 +276,16 @@ void FormBinder::Place(QWidget* widget, const form::Control& control) {
   int height = platform::TwipsToPixels(r.height, tpp);
   // A drop-down box's height follows its font.
   if (qobject_cast<QComboBox*>(widget) != nullptr) height = widget->sizeHint().height();
-  // A label whose caption needs more lines than its rectangle holds grows downwards.
-  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty()) {
-    height = std::max(height, label->heightForWidth(width));
+  // A caption wider than its label (a maximum full scale with a long unit, say) is set a little
+  // smaller rather than cut, down to a size that still reads.
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    constexpr double kSmallestPoints = 6.0;
+    QFont font = ControlFont(control);
+    while (font.pointSizeF() > kSmallestPoints &&
+           QFontMetricsF(font).horizontalAdvance(label->text()) > width) {
+      font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - 0.25));
+    }
+    label->setFont(font);
   }
   widget->setGeometry(platform::TwipsToPixels(r.left, tpp), platform::TwipsToPixels(r.top, tpp),
                       width, height);
@@ -361,16 +373,12 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
     case form::Property::Rect:
       Place(widget, control);
       break;
-    case form::Property::Font: {
-      QFont font(SubstituteFace(control.font.face));
-      font.setPointSizeF(control.font.size);
-      font.setBold(control.font.bold);
-      widget->setFont(font);
+    case form::Property::Font:
+      widget->setFont(ControlFont(control));
       if (qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QLabel*>(widget) != nullptr) {
         Place(widget, control);
       }
       break;
-    }
     case form::Property::MaxLength:
       break;  // enforced by the box's validator, which reads it from the model
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,7 @@ class FormBinder : public QObject, public form::FormObserver {
   void ApplyWindowRect();
   // Maps a face the system may lack onto an installed one with close metrics.
   static QString SubstituteFace(const std::string& face);
+  static QFont ControlFont(const form::Control& control);
 
   void ControlChanged(const form::Control& control, form::Property property) override;
 

@@ -384,7 +384,7 @@ void LayoutWidgetTest::realisticMaxFullScaleFits_data() {
                              << "Fsmx1000"
                              << "Max Full Scale 1000 lb/s";
   // What the simulator reports out of the box, and the widest unit: the label is narrower than
-  // these captions in the template itself, so they take a second line.
+  // these captions in the template itself, so they are set a little smaller.
   QTest::newRow("200.0 scc/s") << "Unti1"
                                << "Fsmx200"
                                << "Max Full Scale 200.0 scc/s";
@@ -403,20 +403,16 @@ void LayoutWidgetTest::realisticMaxFullScaleFits() {
   rig.pty.WriteFrame(unitReply.toStdString());
   rig.pty.WriteFrame(maxReply.toStdString());
   QTRY_COMPARE_WITH_TIMEOUT(label->text(), caption, kWait);
-  // Laid out as the label lays it out (wrapped at its width), the caption must fit entirely.
+  // The caption must fit entirely, on its one line, in a size that still reads.
   const QRect room = label->contentsRect();
-  const QRect needed = QFontMetrics(label->font())
-                           .boundingRect(QRect(0, 0, room.width(), 10000),
-                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
-  QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+  const QFontMetrics metrics(label->font());
+  QVERIFY2(metrics.horizontalAdvance(caption) <= room.width() && metrics.height() <= room.height(),
            qPrintable(QString("needs %1x%2, has %3x%4")
-                          .arg(needed.width())
-                          .arg(needed.height())
+                          .arg(metrics.horizontalAdvance(caption))
+                          .arg(metrics.height())
                           .arg(room.width())
                           .arg(room.height())));
-  // The second line must not run into the serial number heading below it.
-  QWidget* below = rig.Widget("SerialNumberHeaderLbl");
-  QVERIFY(label->geometry().bottom() < below->geometry().top());
+  QVERIFY(label->font().pointSizeF() >= 6.0);
 }
 
 void LayoutWidgetTest::startupDialogCaptionsFit() {
