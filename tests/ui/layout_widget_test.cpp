@@ -18,37 +18,25 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/qt/qt_serial_port.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 #include "ui/startup_dialog_widget.h"
 
 using namespace vevedo;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::kWait;
 using vevedo::testing::TestPty;
 
 namespace {
 
 constexpr int kPort = 4;
-constexpr int kWait = 10000;
 
-struct Rig {
-  Rig() : pty(folder, kPort) { selection.portSelection = kPort; }
-  void Load() {
-    window = std::make_unique<ui::MainWindowWidget>(
-        ui::MeterDuderaMain::Platform{port, boxes, launcher, screen}, selection);
-    window->Load();
-  }
-  QWidget* Widget(const char* name) const { return window->Binder().Widget(name); }
+struct Rig : vevedo::testing::MainWindowRig {
+  Rig() : pty(folder, kPort) {}
   double Tpp() const { return window->Binder().TwipsPerPixel(); }
   int Px(int twips) const { return qRound(twips / Tpp()); }
   // Sends the kind and waits until the window shows it.
@@ -59,14 +47,7 @@ struct Rig {
     QTRY_COMPARE_WITH_TIMEOUT(window->Core().link.record.IsMeter, meter, kWait);
   }
 
-  PortsFolder folder;
   TestPty pty;
-  ScriptedMessageBoxes boxes;
-  RecordingLauncher launcher;
-  FixedScreen screen;
-  ui::PortSelection selection;
-  platform::QtSerialPort port;
-  std::unique_ptr<ui::MainWindowWidget> window;
 };
 
 const char* const kSetpointAndValveControls[] = {"SetPointLbl",
@@ -215,7 +196,7 @@ void LayoutWidgetTest::initTestCase() {
 
 void LayoutWidgetTest::startsInControllerLayout() {
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
   QCOMPARE(rig.window->centralWidget()->size(), QSize(rig.Px(11760), rig.Px(6120)));
   for (const char* name : kSetpointAndValveControls) QVERIFY2(rig.Widget(name)->isVisible(), name);
@@ -233,7 +214,7 @@ void LayoutWidgetTest::kindLayout_data() {
 void LayoutWidgetTest::kindLayout() {
   QFETCH(bool, meter);
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
   // Go the long way round, so the kind asked for is reached by a change.
   rig.BecomeKind(!meter);
@@ -294,7 +275,7 @@ void LayoutWidgetTest::kindLayout() {
 
 void LayoutWidgetTest::switchingBackShowsAndPlacesTheControlsAgain() {
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
   QWidget* setp = rig.Widget("SetPBox");
   const QRect controllerPlace = setp->geometry();
@@ -311,7 +292,7 @@ void LayoutWidgetTest::switchingBackShowsAndPlacesTheControlsAgain() {
 
 void LayoutWidgetTest::maxFullScaleCaptionResetByLayout() {
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   auto* label = qobject_cast<QLabel*>(rig.Widget("MaxFSLbl"));
   rig.pty.WriteFrame("Unti17");
   rig.pty.WriteFrame("Fsmx100");
@@ -326,7 +307,7 @@ void LayoutWidgetTest::maxFullScaleCaptionResetByLayout() {
 
 void LayoutWidgetTest::typeReplyRelaysOutAtOnceAndOnTheNextTick() {
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
   auto* label = qobject_cast<QLabel*>(rig.Widget("MaxFSLbl"));
   rig.window->Timer2().stop();
@@ -364,7 +345,7 @@ void LayoutWidgetTest::captionsFitTheirControls_data() {
 void LayoutWidgetTest::captionsFitTheirControls() {
   QFETCH(bool, meter);
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
   rig.BecomeKind(meter);
   const QStringList wrong = WrongFaces(rig.window.get());
@@ -398,7 +379,7 @@ void LayoutWidgetTest::realisticMaxFullScaleFits() {
   QFETCH(QString, maxReply);
   QFETCH(QString, caption);
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   auto* label = qobject_cast<QLabel*>(rig.Widget("MaxFSLbl"));
   rig.pty.WriteFrame(unitReply.toStdString());
   rig.pty.WriteFrame(maxReply.toStdString());
@@ -416,14 +397,9 @@ void LayoutWidgetTest::realisticMaxFullScaleFits() {
 }
 
 void LayoutWidgetTest::startupDialogCaptionsFit() {
-  PortsFolder folder;
-  TestPty pty(folder, kPort);
-  ScriptedMessageBoxes boxes;
-  RecordingLauncher launcher;
-  FixedScreen screen;
-  ui::Application app(ui::Application::Seams{boxes, launcher, screen});
-  app.findChild<QAction*>("StartupMenu")->trigger();
-  ui::StartupDialogWidget* dialog = app.Dialog();
+  vevedo::testing::ApplicationRig rig;
+  TestPty pty(rig.folder, kPort);
+  ui::StartupDialogWidget* dialog = rig.OpenStartup();
   QVERIFY(dialog != nullptr);
   QVERIFY(QTest::qWaitForWindowExposed(dialog));
   // The message the dialog shows for a port that does not open, in its longest form.
@@ -456,11 +432,10 @@ void LayoutWidgetTest::displayChangeMovesTheWindow() {
   QFETCH(QRect, area);
   QFETCH(QPoint, expected);
   Rig rig;
-  rig.Load();
+  rig.Load(kPort);
   QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
   rig.BecomeKind(meter);
-  rig.window->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+  QVERIFY(rig.Activate());
 
   rig.screen.area = {area.left(), area.top(), area.width(), area.height()};
   rig.window->DisplayChanged();

@@ -2,7 +2,6 @@
 // port picked in the dialog, OK. The far end is a bare pseudo-terminal that never answers, so
 // what is checked is the window before any reply.
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -22,7 +21,7 @@
 #include "params/choice_lists.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_serial_port.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
@@ -30,34 +29,15 @@
 #include "ui/startup_dialog_widget.h"
 
 using vevedo::form::Kind;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::ApplicationRig;
+using vevedo::testing::Items;
+using vevedo::testing::kWait;
 using vevedo::testing::TestPty;
-using vevedo::ui::Application;
 using vevedo::ui::MainWindowWidget;
 
 namespace {
 
-constexpr int kWait = 10000;
 constexpr int kPort = 3;
-
-bool PickEntry(QComboBox* combo, int index) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  if (!QTest::qWaitFor([view] { return view->isVisible(); }, kWait)) return false;
-  const QModelIndex entry = view->model()->index(index, 0);
-  view->scrollTo(entry);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
-  return QTest::qWaitFor([view] { return !view->isVisible(); }, kWait);
-}
-
-QStringList Items(const QComboBox* combo) {
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-  return items;
-}
 
 QStringList Texts(std::span<const std::string_view> entries) {
   QStringList texts;
@@ -101,38 +81,26 @@ class MainWindowStartTest : public QObject {
   // "Startup", the port picked, OK: the main window as the operator gets it.
   MainWindowWidget* Load();
   QWidget* Widget(const char* name) { return Main()->Binder().Widget(name); }
-  MainWindowWidget* Main() { return app_->MainWindow(); }
+  MainWindowWidget* Main() { return rig_->app.MainWindow(); }
 
-  std::unique_ptr<PortsFolder> ports_;
+  std::unique_ptr<ApplicationRig> rig_;
   std::unique_ptr<TestPty> pty_;
-  ScriptedMessageBoxes boxes_;
-  FixedScreen screen_;
-  RecordingLauncher launcher_;
-  std::unique_ptr<Application> app_;
   QElapsedTimer sinceOk_;
 };
 
 void MainWindowStartTest::init() {
-  ports_ = std::make_unique<PortsFolder>();
-  pty_ = std::make_unique<TestPty>(*ports_, kPort);
-  boxes_ = ScriptedMessageBoxes();
-  app_ = std::make_unique<Application>(Application::Seams{boxes_, launcher_, screen_});
+  rig_ = std::make_unique<ApplicationRig>();
+  pty_ = std::make_unique<TestPty>(rig_->folder, kPort);
 }
 
 void MainWindowStartTest::cleanup() {
-  app_.reset();
   pty_.reset();
-  ports_.reset();
+  rig_.reset();
 }
 
 MainWindowWidget* MainWindowStartTest::Load() {
-  app_->Startup();
-  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
-  if (dialog == nullptr) return nullptr;
-  auto* box = qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox"));
-  if (box == nullptr || !PickEntry(box, kPort - 1)) return nullptr;
-  auto* ok = qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand"));
-  if (ok == nullptr || !ok->isEnabled()) return nullptr;
+  QPushButton* ok = rig_->PickPort(kPort);
+  if (ok == nullptr) return nullptr;
   sinceOk_.start();
   QTest::mouseClick(ok, Qt::LeftButton);
   return Main();
@@ -151,7 +119,7 @@ void MainWindowStartTest::syncQueryReachesTheLineWithinTwoTicks() {
 void MainWindowStartTest::transmitTimerRunsFromCreationAtThreeSeconds() {
   vevedo::platform::QtSerialPort port;
   vevedo::ui::PortSelection selection;
-  MainWindowWidget window({port, boxes_, launcher_, screen_}, selection);
+  MainWindowWidget window({port, rig_->boxes, rig_->launcher, rig_->screen}, selection);
   QVERIFY(window.Timer2().isActive());
   QCOMPARE(window.Timer2().interval(), 3000);
 }
@@ -364,21 +332,18 @@ void MainWindowStartTest::choiceListsAreFilled() {
 
 void MainWindowStartTest::unopenablePortStillBringsTheWindowUp() {
   // The port tried in the dialog goes away before OK.
-  app_->Startup();
-  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
-  QVERIFY(dialog != nullptr);
-  QVERIFY(PickEntry(qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox")), kPort - 1));
+  QPushButton* ok = rig_->PickPort(kPort);
+  QVERIFY(ok != nullptr);
   pty_.reset();
-  ports_->Missing(kPort);
-  QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand")),
-                    Qt::LeftButton);
+  rig_->folder.Missing(kPort);
+  QTest::mouseClick(ok, Qt::LeftButton);
 
   MainWindowWidget* main = Main();
   QVERIFY(main != nullptr);
   QCOMPARE(main->Core().link.commQueue.size(), std::size_t{1});
   QCOMPARE(main->Core().link.commQueue.front(), vevedo::link::BuildFrame("?Sync"));
   QVERIFY(main->isVisible());
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
   QCOMPARE(main->Timer2().interval(), 100);
   QCOMPARE(qobject_cast<QComboBox*>(Widget("CBoxGasNames"))->count(),
            static_cast<int>(vevedo::params::kGasEntries.size()));
@@ -388,8 +353,8 @@ void MainWindowStartTest::unopenablePortStillBringsTheWindowUp() {
   QCOMPARE(main->Core().form.Get("MeterDuderaMain").rect.width, 11760);
   // "?Sync" was queued; with nowhere to go it is dropped on the next tick, not kept.
   QTRY_VERIFY_WITH_TIMEOUT(main->Core().link.commQueue.empty(), kWait);
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(kPort));
-  QVERIFY(boxes_.shown.empty());
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(kPort));
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 void MainWindowStartTest::inputWaitingBeforeTheStartIsDiscarded_data() {
@@ -409,14 +374,11 @@ void MainWindowStartTest::inputWaitingBeforeTheStartIsDiscarded() {
   QFETCH(QByteArray, stale);
   QFETCH(QString, later);
   QFETCH(QString, firmware);
-  app_->Startup();
-  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
-  QVERIFY(dialog != nullptr);
-  QVERIFY(PickEntry(qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox")), kPort - 1));
+  QPushButton* ok = rig_->PickPort(kPort);
+  QVERIFY(ok != nullptr);
   // Left on the line before the window opens the port: stale, not a reply to this window.
   QVERIFY(pty_->Write(std::vector<std::uint8_t>(stale.begin(), stale.end())));
-  QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand")),
-                    Qt::LeftButton);
+  QTest::mouseClick(ok, Qt::LeftButton);
   QVERIFY(Main() != nullptr);
   QVERIFY(pty_->WaitForFrame("?Sync", kWait));
   if (!later.isEmpty()) pty_->WriteFrame(later.toStdString());

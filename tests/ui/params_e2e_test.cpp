@@ -1,80 +1,39 @@
 // Parameter changes end to end: the main window on real widgets, its real serial port, and the
 // real instrument simulator at the other end of a pseudo-terminal. The operator's side is typed
 // and picked on the widgets; what the simulator does is seen only through its replies.
-#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <memory>
 
-#include "platform/qt/qt_serial_port.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 #include "ui/readout_widget.h"
 
 using namespace vevedo;
 using platform::MsgAnswer;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::kWait;
+using vevedo::testing::PickEntry;
 using vevedo::testing::SimProcess;
 
 namespace {
 
 constexpr int kPort = 7;
-constexpr int kWait = 10000;
 
 // The simulator on port 7 and the main window talking to it.
-struct Rig {
+struct Rig : vevedo::testing::MainWindowRig {
   explicit Rig(const QStringList& simArguments = {})
       : sim(folder, kPort, QStringList{"--seed", "7"} + simArguments) {
-    selection.portSelection = kPort;
-    window = std::make_unique<ui::MainWindowWidget>(
-        ui::MeterDuderaMain::Platform{port, boxes, launcher, screen}, selection);
-    window->Load();
-    window->activateWindow();
-    active = QTest::qWaitForWindowActive(window.get());
-  }
-  QWidget* Widget(const char* name) const { return window->Binder().Widget(name); }
-  QLineEdit* Edit(const char* name) const { return qobject_cast<QLineEdit*>(Widget(name)); }
-  QComboBox* Combo(const char* name) const { return qobject_cast<QComboBox*>(Widget(name)); }
-  QString Description(const char* name) const {
-    return window->Binder().Readout(name)->accessibleDescription();
+    Load(kPort);
+    Activate();
   }
   // The configuration has arrived once the instrument's password has (it comes last).
   bool Configured() const { return window->Core().link.record.InstrumentPassword != "7142"; }
-  void TypePassword(const QString& password) {
-    QLineEdit* box = Edit("PasswordBox");
-    box->setFocus();
-    QTest::keyClicks(box, password);
-    QTest::keyClick(box, Qt::Key_Return);
-  }
-  bool Unlocked() const { return Edit("FullScaleBox")->isEnabled(); }
 
-  PortsFolder folder;
   SimProcess sim;
-  ScriptedMessageBoxes boxes;
-  RecordingLauncher launcher;
-  FixedScreen screen;
-  ui::PortSelection selection;
-  platform::QtSerialPort port;
-  std::unique_ptr<ui::MainWindowWidget> window;
-  bool active = false;
 };
-
-void PickWithMouse(QComboBox* combo, int row) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kWait);
-  const QModelIndex index = combo->model()->index(row, 0);
-  view->scrollTo(index);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kWait);
-}
 
 // The value on the first line of a value readout.
 double ShownValue(const QString& description) { return description.section(' ', 0, 0).toDouble(); }
@@ -110,7 +69,7 @@ void ParamsE2eTest::gasPickedFromTheListReachesTheReadout() {
   QVERIFY(rig.Unlocked());
   QVERIFY(gases->isEnabled());
 
-  PickWithMouse(gases, 3);
+  QVERIFY(PickEntry(gases, 3));
   QCOMPARE(gases->currentText(), QString("Oxygen"));
   // The simulator switches and says so; the readouts name the gas it reports.
   QTRY_COMPARE_WITH_TIMEOUT(rig.window->Core().link.record.InstrumentGasIndex, 4, kWait);
@@ -195,7 +154,7 @@ void ParamsE2eTest::massFlowReadoutFollowsTheInstrument() {
   QTRY_VERIFY_WITH_TIMEOUT(rig.Description("SetpointScr").startsWith("60.00 scc/s"), kWait);
 
   // Closing the valve brings the flow down to the zero offset.
-  PickWithMouse(rig.Combo("CBoxValveNames"), 1);
+  QVERIFY(PickEntry(rig.Combo("CBoxValveNames"), 1));
   QTRY_COMPARE_WITH_TIMEOUT(rig.Description("ValveScr"), QString("Closed"), kWait);
   QTRY_VERIFY_WITH_TIMEOUT(ShownValue(rig.Description("MassFlowScr")) < 1, kWait);
 }

@@ -12,28 +12,23 @@
 #include <QLocale>
 #include <QTest>
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_serial_port.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 
 using namespace vevedo;
 using platform::MsgAnswer;
 using platform::MsgButtons;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::kWait;
+using vevedo::testing::PickEntry;
 using vevedo::testing::TestPty;
 
 namespace {
 
 constexpr int kPort = 5;
-constexpr int kWait = 10000;
 const QColor kUnlocked(255, 255, 255);
 const QColor kLocked(255, 255, 192);
 
@@ -44,25 +39,14 @@ const char* const kLockedControls[] = {"SetPBox",           "FullScaleBox",   "C
 // The main window on a pseudo-terminal. The pump is stopped once the start's query has gone, so
 // every command the operator's actions queue can be read off the queue, and "nothing sent" is
 // exact.
-struct Rig {
+struct Rig : vevedo::testing::MainWindowRig {
   explicit Rig(bool stopPump = true) : pty(folder, kPort) {
-    selection.portSelection = kPort;
-    window = std::make_unique<ui::MainWindowWidget>(
-        ui::MeterDuderaMain::Platform{port, boxes, launcher, screen}, selection);
-    window->Load();
-    window->activateWindow();
-    // Focus changes, and with them the boxes' checks on leaving, need the window active.
-    active = QTest::qWaitForWindowActive(window.get());
+    Load(kPort);
+    Activate();
     if (stopPump) {
       window->Timer2().stop();
       window->Core().link.commQueue.clear();
     }
-  }
-  QLineEdit* Edit(const char* name) const {
-    return qobject_cast<QLineEdit*>(window->Binder().Widget(name));
-  }
-  QComboBox* Combo(const char* name) const {
-    return qobject_cast<QComboBox*>(window->Binder().Widget(name));
   }
   // The command texts queued since the last call.
   QStringList Queued() {
@@ -78,13 +62,6 @@ struct Rig {
     }
     return texts;
   }
-  void TypePassword(const QString& password) {
-    QLineEdit* box = Edit("PasswordBox");
-    box->setFocus();
-    QTest::keyClicks(box, password);
-    QTest::keyClick(box, Qt::Key_Return);
-  }
-  bool Unlocked() const { return Edit("FullScaleBox")->isEnabled(); }
   void Unlock() {
     TypePassword("4817");
     QVERIFY(Unlocked());
@@ -98,15 +75,7 @@ struct Rig {
     QTest::keyClicks(box, text);
   }
 
-  PortsFolder folder;
   TestPty pty;
-  ScriptedMessageBoxes boxes;
-  RecordingLauncher launcher;
-  FixedScreen screen;
-  ui::PortSelection selection;
-  platform::QtSerialPort port;
-  std::unique_ptr<ui::MainWindowWidget> window;
-  bool active = false;
 };
 
 using Texts = QStringList;
@@ -114,17 +83,6 @@ using Texts = QStringList;
 QColor BaseColour(QWidget* widget) {
   if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
   return widget->palette().color(QPalette::Base);
-}
-
-// Opens the list and clicks the entry.
-void PickWithMouse(QComboBox* combo, int row) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kWait);
-  const QModelIndex index = combo->model()->index(row, 0);
-  view->scrollTo(index);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kWait);
 }
 
 // Opens the list from the keyboard (Alt+Down), walks to the entry and takes it with Enter.
@@ -240,7 +198,7 @@ void ParamsWidgetTest::picksQueueTheListPosition() {
   if (keyboard) {
     PickWithKeyboard(combo, row);
   } else {
-    PickWithMouse(combo, row);
+    QVERIFY(PickEntry(combo, row));
   }
   QCOMPARE(combo->currentText(), entry);
   QCOMPARE(rig.Queued(), Texts{command});
@@ -251,7 +209,7 @@ void ParamsWidgetTest::pickReachesTheInstrument() {
   Rig rig(false);
   QVERIFY(rig.pty.WaitForFrame("?Sync", kWait));
   rig.Unlock();
-  PickWithMouse(rig.Combo("CBoxGasNames"), 2);
+  QVERIFY(PickEntry(rig.Combo("CBoxGasNames"), 2));
   QVERIFY(rig.pty.WaitForFrame("Gasi3", kWait));
   QCOMPARE(rig.window->Core().link.record.GasIndex, 3);
   // Only the instrument's answer changes the gas the readouts name.
@@ -383,7 +341,7 @@ void ParamsWidgetTest::purgeAsksFirst() {
   QComboBox* valve = rig.Combo("CBoxValveNames");
   QTRY_COMPARE_WITH_TIMEOUT(valve->currentText(), QString("Automatic"), kWait);
   rig.boxes.Answer(answer);
-  PickWithMouse(valve, 2);
+  QVERIFY(PickEntry(valve, 2));
   QCOMPARE(rig.boxes.shown.size(), std::size_t{1});
   QCOMPARE(rig.boxes.shown[0].text, std::string("Purge Flow Controller?"));
   QCOMPARE(rig.boxes.shown[0].caption, std::string("Valve Control"));

@@ -2,9 +2,7 @@
 // link's traffic, a port that cannot be opened sends it back to the port open before, and the
 // queue, the receive buffer and the record go along unchanged.
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -14,38 +12,24 @@
 #include "link/format_reading.h"
 #include "link/frame_crc.h"
 #include "platform/qt/qt_serial_port.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 #include "ui/startup_dialog_widget.h"
 
 using vevedo::platform::MsgButtons;
+using vevedo::testing::ApplicationRig;
 using vevedo::testing::DecodeFrames;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::kWait;
 using vevedo::testing::TestPty;
-using vevedo::ui::Application;
 using vevedo::ui::MainWindowWidget;
 using Texts = std::vector<std::string>;
 
 namespace {
 
-constexpr int kWait = 10000;
 // Long enough for a queued frame to have left on some port: several ticks of the pump.
 constexpr int kQuiet = 400;
-
-bool PickEntry(QComboBox* combo, int index) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  if (!QTest::qWaitFor([view] { return view->isVisible(); }, kWait)) return false;
-  const QModelIndex entry = view->model()->index(index, 0);
-  view->scrollTo(entry);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
-  return QTest::qWaitFor([view] { return !view->isVisible(); }, kWait);
-}
 
 // Frames the pseudo-terminal has received so far, as texts.
 Texts Received(TestPty& pty) { return DecodeFrames(pty.ReadAvailable()); }
@@ -85,41 +69,25 @@ class PortMenuTest : public QObject {
   void Switch(int port) {
     Main()->Binder().Action(QString("SerialPort%1").arg(port).toStdString())->trigger();
   }
-  MainWindowWidget* Main() { return app_->MainWindow(); }
+  MainWindowWidget* Main() { return rig_->app.MainWindow(); }
   TestPty& Pty(int port) { return *ptys_.at(port); }
 
-  std::unique_ptr<PortsFolder> ports_;
+  std::unique_ptr<ApplicationRig> rig_;
   std::map<int, std::unique_ptr<TestPty>> ptys_;
-  ScriptedMessageBoxes boxes_;
-  FixedScreen screen_;
-  RecordingLauncher launcher_;
-  std::unique_ptr<Application> app_;
 };
 
 void PortMenuTest::init() {
-  ports_ = std::make_unique<PortsFolder>();
-  for (int port : {1, 2, 3, 16}) ptys_[port] = std::make_unique<TestPty>(*ports_, port);
-  boxes_ = ScriptedMessageBoxes();
-  app_ = std::make_unique<Application>(Application::Seams{boxes_, launcher_, screen_});
+  rig_ = std::make_unique<ApplicationRig>();
+  for (int port : {1, 2, 3, 16}) ptys_[port] = std::make_unique<TestPty>(rig_->folder, port);
 }
 
 void PortMenuTest::cleanup() {
-  app_.reset();
   ptys_.clear();
-  ports_.reset();
+  rig_.reset();
 }
 
 MainWindowWidget* PortMenuTest::LoadOn(int port, bool waitForSync) {
-  app_->Startup();
-  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
-  if (dialog == nullptr) return nullptr;
-  if (!PickEntry(qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox")), port - 1)) {
-    return nullptr;
-  }
-  auto* ok = qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand"));
-  if (ok == nullptr || !ok->isEnabled()) return nullptr;
-  QTest::mouseClick(ok, Qt::LeftButton);
-  if (Main() == nullptr) return nullptr;
+  if (rig_->LoadThroughStartup(port) == nullptr) return nullptr;
   if (waitForSync && !Pty(port).WaitForFrame("?Sync", kWait)) return nullptr;
   return Main();
 }
@@ -136,8 +104,8 @@ void PortMenuTest::switchToServedPortMovesTheTraffic() {
   // Queued on the old port, in the same turn as the switch: it must leave on the new one.
   Main()->Core().link.SendPacket("Fscl20");
   Switch(target);
-  QVERIFY(boxes_.shown.empty());
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(target));
+  QVERIFY(rig_->boxes.shown.empty());
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(target));
   QVERIFY(Pty(target).WaitForFrame("Fscl20", kWait));
   QVERIFY(Free(1));
   QVERIFY(!Free(target));
@@ -161,7 +129,7 @@ void PortMenuTest::portThatCannotBeOpenedFallsBackToThePreviousOne() {
   QFETCH(int, target);
   QFETCH(bool, inUse);
   QFETCH(QString, message);
-  if (!inUse) ports_->Missing(target);
+  if (!inUse) rig_->folder.Missing(target);
   vevedo::platform::QtSerialPort holder;
   if (inUse) {
     holder.SetCommPort(target);
@@ -171,33 +139,33 @@ void PortMenuTest::portThatCannotBeOpenedFallsBackToThePreviousOne() {
 
   Main()->Core().link.SendPacket("Unti3");
   Switch(target);
-  QCOMPARE(boxes_.shown.size(), std::size_t{1});
-  QCOMPARE(QString::fromStdString(boxes_.shown[0].text), message);
-  QCOMPARE(boxes_.shown[0].caption, std::string("Vevedo"));
-  QVERIFY(boxes_.shown[0].buttons == MsgButtons::Ok);
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(1));
+  QCOMPARE(rig_->boxes.shown.size(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(rig_->boxes.shown[0].text), message);
+  QCOMPARE(rig_->boxes.shown[0].caption, std::string("Vevedo"));
+  QVERIFY(rig_->boxes.shown[0].buttons == MsgButtons::Ok);
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(1));
 
   // The queued command and a later one both go out on the port open before.
   Main()->Core().link.SendPacket("Gasi2");
   QVERIFY(Pty(1).WaitForFrame("Gasi2", kWait));
   QCOMPARE(Received(Pty(1)), (Texts{"?Sync", "Unti3", "Gasi2"}));
   if (inUse) QCOMPARE(Received(Pty(target)), Texts{});
-  QCOMPARE(boxes_.shown.size(), std::size_t{1});
+  QCOMPARE(rig_->boxes.shown.size(), std::size_t{1});
 }
 
 void PortMenuTest::laterFailureFallsBackToTheSamePreviousPort() {
-  ports_->Missing(12);
-  ports_->Missing(13);
+  rig_->folder.Missing(12);
+  rig_->folder.Missing(13);
   QVERIFY(LoadOn(1) != nullptr);
   Switch(2);
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 
   Switch(12);
   Switch(13);
-  QCOMPARE(boxes_.shown.size(), std::size_t{2});
-  QCOMPARE(boxes_.shown[0].text, std::string("Port12 not active"));
-  QCOMPARE(boxes_.shown[1].text, std::string("Port13 not active"));
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(2));
+  QCOMPARE(rig_->boxes.shown.size(), std::size_t{2});
+  QCOMPARE(rig_->boxes.shown[0].text, std::string("Port12 not active"));
+  QCOMPARE(rig_->boxes.shown[1].text, std::string("Port13 not active"));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(2));
 
   Main()->Core().link.SendPacket("Vlvi2");
   QVERIFY(Pty(2).WaitForFrame("Vlvi2", kWait));
@@ -211,8 +179,8 @@ void PortMenuTest::reopeningThePortInUseGivesNoMessage() {
   QVERIFY(LoadOn(3) != nullptr);
   Main()->Core().link.SendPacket("Outi2");
   Switch(3);
-  QVERIFY(boxes_.shown.empty());
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(3));
+  QVERIFY(rig_->boxes.shown.empty());
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(3));
   QVERIFY(Pty(3).WaitForFrame("Outi2", kWait));
   QVERIFY(!Free(3));
   // Replies still come in on the reopened port.
@@ -235,7 +203,7 @@ void PortMenuTest::receiveBufferAndRecordSurviveTheSwitch() {
   QVERIFY(Pty(1).Write(half));
   QTRY_COMPARE_WITH_TIMEOUT(link.receiveBuffer, half, kWait);
   Switch(2);
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
   QCOMPARE(link.receiveBuffer, half);
   QCOMPARE(link.receiveLast(), 5);
   QCOMPARE(link.record.FullScaleText, vevedo::link::FormatReading(50));
@@ -249,18 +217,18 @@ void PortMenuTest::receiveBufferAndRecordSurviveTheSwitch() {
   QTRY_COMPARE_WITH_TIMEOUT(Main()->Core().form.Text("SerialNumberLabel"), std::string("9999"),
                             kWait);
   QCOMPARE(link.record.FullScaleText, vevedo::link::FormatReading(50));
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 void PortMenuTest::previousPortGoneTooStillTellsTheOperator() {
-  ports_->Missing(12);
+  rig_->folder.Missing(12);
   QVERIFY(LoadOn(1) != nullptr);
   // Port 1 stays open on its device while its name stops leading anywhere.
-  ports_->Missing(1);
+  rig_->folder.Missing(1);
   Switch(12);
-  QCOMPARE(boxes_.shown.size(), std::size_t{1});
-  QCOMPARE(boxes_.shown[0].text, std::string("Port12 not active"));
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(1));
+  QCOMPARE(rig_->boxes.shown.size(), std::size_t{1});
+  QCOMPARE(rig_->boxes.shown[0].text, std::string("Port12 not active"));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(1));
   // Nowhere to send: queued frames are dropped, nothing reaches the old line.
   Main()->Core().link.SendPacket("Gasi5");
   QTRY_VERIFY_WITH_TIMEOUT(Main()->Core().link.commQueue.empty(), kWait);
@@ -268,27 +236,24 @@ void PortMenuTest::previousPortGoneTooStillTellsTheOperator() {
 
   // The operator can still reach a working port.
   Switch(2);
-  QCOMPARE(boxes_.shown.size(), std::size_t{1});
+  QCOMPARE(rig_->boxes.shown.size(), std::size_t{1});
   Main()->Core().link.SendPacket("Gasi6");
   QVERIFY(Pty(2).WaitForFrame("Gasi6", kWait));
 }
 
 void PortMenuTest::workingPortIsReachableAfterFailedStart() {
   // The port tried in the dialog is gone by the time OK is pressed.
-  app_->Startup();
-  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
-  QVERIFY(dialog != nullptr);
-  QVERIFY(PickEntry(qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox")), 2));
+  QPushButton* ok = rig_->PickPort(3);
+  QVERIFY(ok != nullptr);
   ptys_.erase(3);
-  ports_->Missing(3);
-  QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand")),
-                    Qt::LeftButton);
+  rig_->folder.Missing(3);
+  QTest::mouseClick(ok, Qt::LeftButton);
   QVERIFY(Main() != nullptr);
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 
   Switch(16);
-  QVERIFY(boxes_.shown.empty());
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(16));
+  QVERIFY(rig_->boxes.shown.empty());
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(16));
   Main()->Binder().Action("ReadMeterParameters")->trigger();
   QVERIFY(Pty(16).WaitForFrame("?Sync", kWait));
   Pty(16).WriteFrame("Vers07.01");
@@ -296,22 +261,19 @@ void PortMenuTest::workingPortIsReachableAfterFailedStart() {
 }
 
 void PortMenuTest::failedSwitchReturnsToThePortInUseAfterAFreshDialog() {
-  ports_->Missing(12);
+  rig_->folder.Missing(12);
   QVERIFY(LoadOn(3) != nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(app_->Dialog() == nullptr, kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(rig_->app.Dialog() == nullptr, kWait);
   // A fresh dialog tries another port; its OK leaves the open main window on port 3.
-  app_->Startup();
-  vevedo::ui::StartupDialogWidget* dialog = app_->Dialog();
-  QVERIFY(dialog != nullptr);
-  QVERIFY(PickEntry(qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox")), 1));
-  QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand")),
-                    Qt::LeftButton);
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(2));
+  QPushButton* ok = rig_->PickPort(2);
+  QVERIFY(ok != nullptr);
+  QTest::mouseClick(ok, Qt::LeftButton);
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(2));
 
   // The failed switch goes back to the port the link was on, not to the one merely tried.
   Switch(12);
-  QCOMPARE(boxes_.shown.size(), std::size_t{1});
-  QCOMPARE(boxes_.shown[0].text, std::string("Port12 not active"));
+  QCOMPARE(rig_->boxes.shown.size(), std::size_t{1});
+  QCOMPARE(rig_->boxes.shown[0].text, std::string("Port12 not active"));
   Main()->Core().link.SendPacket("Gasi7");
   QVERIFY(Pty(3).WaitForFrame("Gasi7", kWait));
   QVERIFY(Free(2));

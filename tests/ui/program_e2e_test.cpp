@@ -1,7 +1,6 @@
 // The whole program against the real simulator, driven as the operator drives it: the frame's
 // "Startup", "Comm Port 1" picked in the dialog, OK, and the instrument on the screen.
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,34 +12,21 @@
 #include <memory>
 
 #include "sim/instrument_model.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 #include "ui/readout_widget.h"
 #include "ui/startup_dialog_widget.h"
 
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::kWait;
+using vevedo::testing::OkButton;
+using vevedo::testing::PickEntry;
+using vevedo::testing::PortBox;
 using vevedo::testing::SimProcess;
-using vevedo::ui::Application;
 using vevedo::ui::MainWindowWidget;
 
 namespace {
-
-constexpr int kWait = 10000;
-
-bool PickEntry(QComboBox* combo, int index) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  if (!QTest::qWaitFor([view] { return view->isVisible(); }, kWait)) return false;
-  const QModelIndex entry = view->model()->index(index, 0);
-  view->scrollTo(entry);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
-  return QTest::qWaitFor([view] { return !view->isVisible(); }, kWait);
-}
 
 QString LabelText(MainWindowWidget* main, const char* name) {
   auto* label = qobject_cast<QLabel*>(main->Binder().Widget(name));
@@ -84,14 +70,11 @@ void ProgramE2eTest::instrumentAppearsAfterStartupAndOk() {
   QFETCH(QString, serial);
   QFETCH(double, lowest);
   QFETCH(double, highest);
-  PortsFolder ports;
-  SimProcess sim(ports, 1, {"--kind", kind, "--serial", serial});
+  vevedo::testing::ApplicationRig rig;
+  SimProcess sim(rig.folder, 1, {"--kind", kind, "--serial", serial});
   QVERIFY(sim.Started());
 
-  ScriptedMessageBoxes boxes;
-  FixedScreen screen;
-  RecordingLauncher launcher;
-  Application app({boxes, launcher, screen});
+  vevedo::ui::Application& app = rig.app;
   app.show();
   QCOMPARE(app.windowTitle(), QString("Zirirav Instruments, Inc. \"Precision in every molecule\""));
   QAction* startup = app.findChild<QAction*>("StartupMenu");
@@ -102,11 +85,11 @@ void ProgramE2eTest::instrumentAppearsAfterStartupAndOk() {
 
   vevedo::ui::StartupDialogWidget* dialog = app.Dialog();
   QVERIFY(dialog != nullptr);
-  auto* portBox = qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox"));
+  QComboBox* portBox = PortBox(dialog);
   QVERIFY(portBox != nullptr);
   QCOMPARE(portBox->itemText(0), QString("Comm Port 1"));
   QVERIFY(PickEntry(portBox, 0));
-  auto* ok = qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand"));
+  QPushButton* ok = OkButton(dialog);
   QVERIFY(ok != nullptr);
   QVERIFY(ok->isEnabled());
   QTest::mouseClick(ok, Qt::LeftButton);
@@ -134,8 +117,8 @@ void ProgramE2eTest::instrumentAppearsAfterStartupAndOk() {
   QCOMPARE(qobject_cast<QGroupBox*>(main->Binder().Widget("UserFrame"))->title(),
            QString("Mass Flow Meter"));
   QCOMPARE(main->Binder().Widget("SetpointScr")->isVisible(), kind == "controller");
-  QVERIFY(boxes.shown.empty());
-  QVERIFY(launcher.started.empty());
+  QVERIFY(rig.boxes.shown.empty());
+  QVERIFY(rig.launcher.started.empty());
 }
 
 QTEST_MAIN(ProgramE2eTest)

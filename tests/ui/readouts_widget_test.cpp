@@ -4,49 +4,28 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLineEdit>
-#include <QListView>
 #include <QTest>
-#include <memory>
 #include <string>
 
-#include "platform/qt/qt_serial_port.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 #include "ui/readout_widget.h"
 
 using namespace vevedo;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::kWait;
+using vevedo::testing::PickEntry;
 using vevedo::testing::TestPty;
 
 namespace {
 
 constexpr int kPort = 3;
-constexpr int kWait = 10000;
 
 // The main window on port 3, which is a pseudo-terminal the test answers on.
-struct Rig {
-  Rig() : pty(folder, kPort) {
-    selection.portSelection = kPort;
-    window = std::make_unique<ui::MainWindowWidget>(
-        ui::MeterDuderaMain::Platform{port, boxes, launcher, screen}, selection);
-    window->Load();
-  }
-  ui::ReadoutWidget* Readout(const char* name) const { return window->Binder().Readout(name); }
-  QString Description(const char* name) const { return Readout(name)->accessibleDescription(); }
+struct Rig : vevedo::testing::MainWindowRig {
+  Rig() : pty(folder, kPort) { Load(kPort); }
 
-  PortsFolder folder;
   TestPty pty;
-  ScriptedMessageBoxes boxes;
-  RecordingLauncher launcher;
-  FixedScreen screen;
-  ui::PortSelection selection;
-  platform::QtSerialPort port;
-  std::unique_ptr<ui::MainWindowWidget> window;
 };
 
 // Pixels that are not the box's white background.
@@ -81,25 +60,6 @@ double TwipsHigh(const ui::ReadoutWidget* box, double points, double twipsPerPix
   QFont font = box->font();
   font.setPointSizeF(points);
   return QFontMetricsF(font, box).height() * twipsPerPixel;
-}
-
-void Unlock(Rig& rig) {
-  auto* box = qobject_cast<QLineEdit*>(rig.window->Binder().Widget("PasswordBox"));
-  box->setFocus();
-  QTest::keyClicks(box, "4817");
-  QTest::keyClick(box, Qt::Key_Return);
-}
-
-// Opens the box's list and clicks the entry, as the operator does.
-void PickFromPopup(QComboBox* combo, int row) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), kWait);
-  const QModelIndex index = combo->model()->index(row, 0);
-  view->scrollTo(index);
-  const QPoint centre = view->visualRect(index).center();
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
-  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kWait);
 }
 
 }  // namespace
@@ -172,14 +132,14 @@ void ReadoutsWidgetTest::refreshCycleRedrawsOneBoxEveryThirdFlow() {
   QCOMPARE(rig.Description("ValveScr"), QString("Automatic"));
 
   // The operator picks another unit and closes the valve; nothing is redrawn for that until the
-  // flow readings come round to each box.
-  Unlock(rig);
+  // flow readings come round to each box. The master password opens the lock.
+  rig.TypePassword("4817");
   auto* units = qobject_cast<QComboBox*>(rig.window->Binder().Widget("CBoxUnitNames"));
   auto* valve = qobject_cast<QComboBox*>(rig.window->Binder().Widget("CBoxValveNames"));
   QTRY_VERIFY_WITH_TIMEOUT(units->isEnabled(), kWait);
-  PickFromPopup(units, 16);
+  QVERIFY(PickEntry(units, 16));
   QCOMPARE(units->currentText(), QString("sl/m"));
-  PickFromPopup(valve, 1);
+  QVERIFY(PickEntry(valve, 1));
   QCOMPARE(valve->currentText(), QString("Closed"));
   QCOMPARE(rig.Description("SetpointScr"), QString("25.00 scc/s \nDuvoro Module/RS-232"));
   QCOMPARE(rig.Description("ValveScr"), QString("Automatic"));

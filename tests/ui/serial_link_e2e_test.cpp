@@ -4,7 +4,6 @@
 
 #include <sys/resource.h>
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -21,22 +20,20 @@
 #include "link/format_reading.h"
 #include "platform/qt/qt_serial_port.h"
 #include "sim/instrument_model.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 #include "ui/readout_widget.h"
 
 using vevedo::sim::InstrumentModel;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::Items;
+using vevedo::testing::kWait;
+using vevedo::testing::MainWindowRig;
+using vevedo::testing::PickEntry;
 using vevedo::testing::SimProcess;
 using vevedo::ui::MainWindowWidget;
 
 namespace {
-
-constexpr int kWait = 10000;
 
 // The simulator's own gas table, in the order of its list positions.
 const QStringList kSimGases{"Nitrogen", "Helium", "Hydrogen",       "Oxygen",
@@ -45,22 +42,6 @@ const QString kSerialPlaceholder = "0000000000000000";
 const QString kFirmwarePlaceholder = "00.00";
 const QString kFirmware = QString::fromLatin1(InstrumentModel::kFirmwareVersion.data(),
                                               InstrumentModel::kFirmwareVersion.size());
-
-bool PickEntry(QComboBox* combo, int index) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  if (!QTest::qWaitFor([view] { return view->isVisible(); }, kWait)) return false;
-  const QModelIndex entry = view->model()->index(index, 0);
-  view->scrollTo(entry);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
-  return QTest::qWaitFor([view] { return !view->isVisible(); }, kWait);
-}
-
-QStringList Items(const QComboBox* combo) {
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-  return items;
-}
 
 // Samples the window every few milliseconds until `done` holds or the time runs out.
 bool Watch(int milliseconds, const std::function<void()>& sample,
@@ -106,53 +87,35 @@ class SerialLinkE2eTest : public QObject {
  private:
   // The main window started on `port`, as OK of the start-up dialog starts it.
   MainWindowWidget* Start(int port);
-  MainWindowWidget* Main() { return window_.get(); }
+  MainWindowWidget* Main() { return rig_->window.get(); }
   QString Text(const char* control) const {
-    return QString::fromStdString(window_->Core().form.Text(control));
+    return QString::fromStdString(rig_->window->Core().form.Text(control));
   }
-  vevedo::link::InstrumentRecord& Record() { return window_->Core().link.record; }
+  vevedo::link::InstrumentRecord& Record() { return rig_->window->Core().link.record; }
   QString Reading(double value) const {
     return QString::fromStdString(
-        vevedo::link::FormatReading(value, window_->Core().link.DecimalSeparator()));
+        vevedo::link::FormatReading(value, rig_->window->Core().link.DecimalSeparator()));
   }
   // The record's flow as a number; NaN when there is none.
   double Flow() const;
   bool SyncDone(const std::string& password) { return Record().InstrumentPassword == password; }
 
-  std::unique_ptr<PortsFolder> ports_;
-  ScriptedMessageBoxes boxes_;
-  FixedScreen screen_;
-  RecordingLauncher launcher_;
-  std::unique_ptr<vevedo::platform::QtSerialPort> port_;
-  vevedo::ui::PortSelection selection_;
-  std::unique_ptr<MainWindowWidget> window_;
+  std::unique_ptr<MainWindowRig> rig_;
 };
 
-void SerialLinkE2eTest::init() {
-  ports_ = std::make_unique<PortsFolder>();
-  boxes_ = ScriptedMessageBoxes();
-  port_ = std::make_unique<vevedo::platform::QtSerialPort>();
-  selection_ = {};
-}
+void SerialLinkE2eTest::init() { rig_ = std::make_unique<MainWindowRig>(); }
 
-void SerialLinkE2eTest::cleanup() {
-  window_.reset();
-  port_.reset();
-  ports_.reset();
-}
+void SerialLinkE2eTest::cleanup() { rig_.reset(); }
 
 MainWindowWidget* SerialLinkE2eTest::Start(int port) {
-  selection_.portSelection = port;
-  window_ = std::make_unique<MainWindowWidget>(
-      vevedo::ui::MeterDuderaMain::Platform{*port_, boxes_, launcher_, screen_}, selection_);
-  window_->Load();
-  return port_->IsOpen() ? window_.get() : nullptr;
+  rig_->Load(port);
+  return rig_->port.IsOpen() ? rig_->window.get() : nullptr;
 }
 
 double SerialLinkE2eTest::Flow() const {
-  QString text = QString::fromStdString(window_->Core().link.record.FlowText);
+  QString text = QString::fromStdString(rig_->window->Core().link.record.FlowText);
   if (text.isEmpty()) return std::nan("");
-  text.replace(QChar(window_->Core().link.DecimalSeparator()), QChar('.'));
+  text.replace(QChar(rig_->window->Core().link.DecimalSeparator()), QChar('.'));
   bool ok = false;
   const double value = text.toDouble(&ok);
   return ok ? value : std::nan("");
@@ -176,7 +139,7 @@ void SerialLinkE2eTest::syncQueryFillsTheRecord() {
   QFETCH(QString, password);
   QFETCH(QString, serial);
   QFETCH(int, windowWidth);
-  SimProcess sim(*ports_, 1, {"--kind", kind, "--password", password, "--serial", serial});
+  SimProcess sim(rig_->folder, 1, {"--kind", kind, "--password", password, "--serial", serial});
   QVERIFY(sim.Started());
   QVERIFY(Start(1) != nullptr);
 
@@ -216,7 +179,7 @@ void SerialLinkE2eTest::syncQueryFillsTheRecord() {
   QCOMPARE(fullScale->Items().back().text, QString("Nitrogen"));
   // The instrument's password is not the one entered: the change controls stay locked.
   QVERIFY(!Main()->Binder().Widget("CBoxGasNames")->isEnabled());
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 void SerialLinkE2eTest::changeCommandChangesTheInstrument_data() {
@@ -249,7 +212,7 @@ void SerialLinkE2eTest::changeCommandChangesTheInstrument() {
   QFETCH(QString, control);
   QFETCH(double, number);
   QFETCH(QString, text);
-  SimProcess sim(*ports_, 2);
+  SimProcess sim(rig_->folder, 2);
   QVERIFY(sim.Started());
   QVERIFY(Start(2) != nullptr);
   QTRY_VERIFY_WITH_TIMEOUT(SyncDone("1234"), kWait);
@@ -264,11 +227,11 @@ void SerialLinkE2eTest::changeCommandChangesTheInstrument() {
   Record().InstrumentPassword.clear();
   QTRY_VERIFY_WITH_TIMEOUT(SyncDone("1234"), kWait);
   QCOMPARE(Text(control.toLatin1().constData()), expected);
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 void SerialLinkE2eTest::closedValveBringsTheFlowDown() {
-  SimProcess sim(*ports_, 3);
+  SimProcess sim(rig_->folder, 3);
   QVERIFY(sim.Started());
   QVERIFY(Start(3) != nullptr);
   QTRY_VERIFY_WITH_TIMEOUT(Flow() > 20, kWait);
@@ -282,7 +245,7 @@ void SerialLinkE2eTest::closedValveBringsTheFlowDown() {
 }
 
 void SerialLinkE2eTest::operatorUnlocksAndPicksAGas() {
-  SimProcess sim(*ports_, 4, {"--password", "8642"});
+  SimProcess sim(rig_->folder, 4, {"--password", "8642"});
   QVERIFY(sim.Started());
   QVERIFY(Start(4) != nullptr);
   QTRY_VERIFY_WITH_TIMEOUT(SyncDone("8642"), kWait);
@@ -302,11 +265,11 @@ void SerialLinkE2eTest::operatorUnlocksAndPicksAGas() {
   QCOMPARE(Main()->Binder().Readout("FullScaleScr")->Items().back().text, QString("Hydrogen"));
   QTRY_COMPARE_WITH_TIMEOUT(Main()->Binder().Readout("MassFlowScr")->Items().back().text,
                             QString("Hydrogen"), kWait);
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 void SerialLinkE2eTest::flowRepliesKeepArriving() {
-  SimProcess sim(*ports_, 5, {"--flow-rate", "20"});
+  SimProcess sim(rig_->folder, 5, {"--flow-rate", "20"});
   QVERIFY(sim.Started());
   QVERIFY(Start(5) != nullptr);
   QSet<QString> flows;
@@ -336,7 +299,7 @@ void SerialLinkE2eTest::flowRepliesKeepArriving() {
 
 void SerialLinkE2eTest::damagedFramesAreDroppedAndGoodOnesStillAct() {
   const QString serial = "FAULTY-LINE-77";
-  SimProcess sim(*ports_, 6,
+  SimProcess sim(rig_->folder, 6,
                  {"--corrupt", "0.3", "--garbage", "0.2", "--chunk", "--seed", "7", "--serial",
                   serial, "--password", "5555", "--flow-rate", "20"});
   QVERIFY(sim.Started());
@@ -384,7 +347,7 @@ void SerialLinkE2eTest::damagedFramesAreDroppedAndGoodOnesStillAct() {
   QVERIFY2(done, qPrintable(QString("serial %1, firmware %2, %3 flows")
                                 .arg(Text("SerialNumberLabel"), Text("FirmwareLabel"))
                                 .arg(flows.size())));
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 void SerialLinkE2eTest::vanishedInstrumentLeavesProgramIdleAndRecoverable_data() {
@@ -397,23 +360,23 @@ void SerialLinkE2eTest::vanishedInstrumentLeavesProgramIdleAndRecoverable_data()
 void SerialLinkE2eTest::vanishedInstrumentLeavesProgramIdleAndRecoverable() {
   QFETCH(QStringList, arguments);
   QFETCH(bool, kill);
-  auto first = std::make_unique<SimProcess>(*ports_, 7, arguments);
+  auto first = std::make_unique<SimProcess>(rig_->folder, 7, arguments);
   QVERIFY(first->Started());
   QVERIFY(Start(7) != nullptr);
   QTRY_VERIFY_WITH_TIMEOUT(SyncDone("1234"), kWait);
   QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(Flow()), kWait);
   if (kill) first->Kill();
 
-  QTRY_VERIFY_WITH_TIMEOUT(!port_->IsOpen(), kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(!rig_->port.IsOpen(), kWait);
   QVERIFY(Main()->isVisible());
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 
   // A second of an idle program: no error storm from the dead line.
   const double before = CpuSeconds();
   QTest::qWait(1000);
   const double used = CpuSeconds() - before;
   QVERIFY2(used < 0.3, qPrintable(QString("%1 s of processor time").arg(used)));
-  QVERIFY(!port_->IsOpen());
+  QVERIFY(!rig_->port.IsOpen());
 
   // Commands on the dead line are lost, not kept.
   Main()->Core().link.SendPacket("Gasi2");
@@ -421,12 +384,12 @@ void SerialLinkE2eTest::vanishedInstrumentLeavesProgramIdleAndRecoverable() {
 
   // The operator moves to another instrument through the port menu.
   first.reset();
-  SimProcess second(*ports_, 8, {"--serial", "SECOND-ONE", "--password", "9090"});
+  SimProcess second(rig_->folder, 8, {"--serial", "SECOND-ONE", "--password", "9090"});
   QVERIFY(second.Started());
   Main()->Binder().Action("SerialPort8")->trigger();
-  QVERIFY(boxes_.shown.empty());
-  QCOMPARE(selection_.portSelection, std::optional<int>(8));
-  QVERIFY(port_->IsOpen());
+  QVERIFY(rig_->boxes.shown.empty());
+  QCOMPARE(rig_->selection.portSelection, std::optional<int>(8));
+  QVERIFY(rig_->port.IsOpen());
   Main()->Binder().Action("ReadMeterParameters")->trigger();
   QTRY_VERIFY_WITH_TIMEOUT(SyncDone("9090"), kWait);
   QCOMPARE(Text("SerialNumberLabel"), QString("SECOND-ONE"));

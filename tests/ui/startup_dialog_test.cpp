@@ -1,7 +1,6 @@
 // The start-up dialog on real widgets, opened through the application frame's "Startup" command:
 // its first state, the port trial on real pseudo-terminals, its place in the work area and its OK.
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -14,7 +13,7 @@
 
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_serial_port.h"
-#include "tests/ui/support/qt_test_support.h"
+#include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/core/main_window.h"
 #include "ui/form_binder.h"
@@ -22,32 +21,16 @@
 #include "ui/startup_dialog_widget.h"
 
 using vevedo::form::Rect;
-using vevedo::testing::FixedScreen;
-using vevedo::testing::PortsFolder;
-using vevedo::testing::RecordingLauncher;
-using vevedo::testing::ScriptedMessageBoxes;
+using vevedo::testing::ApplicationRig;
+using vevedo::testing::kWait;
+using vevedo::testing::MessageLabel;
+using vevedo::testing::OkButton;
+using vevedo::testing::PickEntry;
+using vevedo::testing::PortBox;
 using vevedo::testing::TestPty;
-using vevedo::ui::Application;
 using vevedo::ui::StartupDialogWidget;
 
 Q_DECLARE_METATYPE(Rect)
-
-namespace {
-
-constexpr int kWait = 10000;
-
-// Picks a list entry as the operator does: opens the list and clicks the entry.
-bool PickEntry(QComboBox* combo, int index) {
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  if (!QTest::qWaitFor([view] { return view->isVisible(); }, kWait)) return false;
-  const QModelIndex entry = view->model()->index(index, 0);
-  view->scrollTo(entry);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
-  return QTest::qWaitFor([view] { return !view->isVisible(); }, kWait);
-}
-
-}  // namespace
 
 class StartupDialogTest : public QObject {
   Q_OBJECT
@@ -72,52 +55,16 @@ class StartupDialogTest : public QObject {
   void closedMainWindowLetsGoOfItsPortAndOpensAfresh();
 
  private:
-  StartupDialogWidget* OpenDialog();
-  QComboBox* PortBox(StartupDialogWidget* dialog);
-  QPushButton* OkButton(StartupDialogWidget* dialog);
-  QLabel* MessageLabel(StartupDialogWidget* dialog);
-
-  std::unique_ptr<PortsFolder> ports_;
-  ScriptedMessageBoxes boxes_;
-  FixedScreen screen_;
-  RecordingLauncher launcher_;
-  std::unique_ptr<Application> app_;
+  std::unique_ptr<ApplicationRig> rig_;
 };
 
-void StartupDialogTest::init() {
-  ports_ = std::make_unique<PortsFolder>();
-  boxes_ = ScriptedMessageBoxes();
-  screen_ = FixedScreen();
-  app_ = std::make_unique<Application>(Application::Seams{boxes_, launcher_, screen_});
-}
+void StartupDialogTest::init() { rig_ = std::make_unique<ApplicationRig>(); }
 
-void StartupDialogTest::cleanup() {
-  app_.reset();
-  ports_.reset();
-}
-
-StartupDialogWidget* StartupDialogTest::OpenDialog() {
-  QAction* startup = app_->findChild<QAction*>("StartupMenu");
-  if (startup == nullptr) return nullptr;
-  startup->trigger();
-  return app_->Dialog();
-}
-
-QComboBox* StartupDialogTest::PortBox(StartupDialogWidget* dialog) {
-  return qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox"));
-}
-
-QPushButton* StartupDialogTest::OkButton(StartupDialogWidget* dialog) {
-  return qobject_cast<QPushButton*>(dialog->Binder().Widget("OkCommand"));
-}
-
-QLabel* StartupDialogTest::MessageLabel(StartupDialogWidget* dialog) {
-  return qobject_cast<QLabel*>(dialog->Binder().Widget("MsgLbl"));
-}
+void StartupDialogTest::cleanup() { rig_.reset(); }
 
 void StartupDialogTest::opensShowingNoneWithOkDisabled() {
-  QCOMPARE(app_->Dialog(), nullptr);
-  StartupDialogWidget* dialog = OpenDialog();
+  QCOMPARE(rig_->app.Dialog(), nullptr);
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
   QVERIFY(dialog->isVisible());
   QCOMPARE(dialog->windowTitle(), QString("Startup"));
@@ -135,11 +82,11 @@ void StartupDialogTest::opensShowingNoneWithOkDisabled() {
   QCOMPARE(OkButton(dialog)->text(), QString("OK"));
   QVERIFY(!OkButton(dialog)->isEnabled());
   QVERIFY(!dialog->Form().Get("OkCommand").enabled);
-  QVERIFY(!app_->Selection().portSelection.has_value());
+  QVERIFY(!rig_->app.Selection().portSelection.has_value());
 }
 
 void StartupDialogTest::onlyTheVevedoFamilyIsChosenAndTheOthersCannotBe() {
-  StartupDialogWidget* dialog = OpenDialog();
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
   struct Option {
     const char* name;
@@ -165,15 +112,15 @@ void StartupDialogTest::onlyTheVevedoFamilyIsChosenAndTheOthersCannotBe() {
 }
 
 void StartupDialogTest::startupWhileOpenKeepsTheSameDialog() {
-  TestPty pty(*ports_, 2);
-  StartupDialogWidget* dialog = OpenDialog();
+  TestPty pty(rig_->folder, 2);
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
   QVERIFY(PickEntry(PortBox(dialog), 1));
   QVERIFY(OkButton(dialog)->isEnabled());
 
-  QCOMPARE(OpenDialog(), dialog);
-  app_->Startup();
-  QCOMPARE(app_->Dialog(), dialog);
+  QCOMPARE(rig_->OpenStartup(), dialog);
+  rig_->app.Startup();
+  QCOMPARE(rig_->app.Dialog(), dialog);
   // The open dialog keeps its state: no second Form_Load disabled OK again.
   QVERIFY(OkButton(dialog)->isEnabled());
   const QWidgetList windows = QApplication::topLevelWidgets();
@@ -193,14 +140,14 @@ void StartupDialogTest::pickOfServedPortEnablesOkAndRemembersIt_data() {
 
 void StartupDialogTest::pickOfServedPortEnablesOkAndRemembersIt() {
   QFETCH(int, port);
-  TestPty pty(*ports_, port);
-  StartupDialogWidget* dialog = OpenDialog();
+  TestPty pty(rig_->folder, port);
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
   QVERIFY(PickEntry(PortBox(dialog), port - 1));
   QCOMPARE(PortBox(dialog)->currentText(), QString("Comm Port %1").arg(port));
   QVERIFY(OkButton(dialog)->isEnabled());
   QCOMPARE(MessageLabel(dialog)->text(), QString());
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(port));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(port));
 
   // The trial port was closed again: another program can open it now.
   vevedo::platform::QtSerialPort other;
@@ -220,14 +167,14 @@ void StartupDialogTest::pickOfMissingPortReportsItAndKeepsEarlierPort_data() {
 void StartupDialogTest::pickOfMissingPortReportsItAndKeepsEarlierPort() {
   QFETCH(int, missing);
   QFETCH(QString, message);
-  TestPty pty(*ports_, 2);
-  ports_->Missing(missing);
-  StartupDialogWidget* dialog = OpenDialog();
+  TestPty pty(rig_->folder, 2);
+  rig_->folder.Missing(missing);
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
 
   QVERIFY(PickEntry(PortBox(dialog), 1));
   QVERIFY(OkButton(dialog)->isEnabled());
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(2));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(2));
 
   QVERIFY(PickEntry(PortBox(dialog), missing - 1));
   QLabel* label = MessageLabel(dialog);
@@ -235,7 +182,7 @@ void StartupDialogTest::pickOfMissingPortReportsItAndKeepsEarlierPort() {
   QCOMPARE(label->palette().color(QPalette::WindowText), QColor(192, 0, 0));
   QVERIFY(label->alignment() & Qt::AlignHCenter);
   QVERIFY(!OkButton(dialog)->isEnabled());
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(2));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(2));
 
   // A good pick afterwards clears the message and enables OK again.
   QVERIFY(PickEntry(PortBox(dialog), 1));
@@ -244,22 +191,22 @@ void StartupDialogTest::pickOfMissingPortReportsItAndKeepsEarlierPort() {
 }
 
 void StartupDialogTest::portHeldByMainWindowIsNotActiveInFreshDialog() {
-  TestPty pty(*ports_, 3);
-  StartupDialogWidget* first = OpenDialog();
+  TestPty pty(rig_->folder, 3);
+  StartupDialogWidget* first = rig_->OpenStartup();
   QVERIFY(first != nullptr);
   QVERIFY(PickEntry(PortBox(first), 2));
   QTest::mouseClick(OkButton(first), Qt::LeftButton);
-  QVERIFY(app_->MainWindow() != nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(app_->Dialog() == nullptr, kWait);
+  QVERIFY(rig_->app.MainWindow() != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(rig_->app.Dialog() == nullptr, kWait);
   // The main window's port is open: its "?Sync" reaches the line.
   QVERIFY(pty.WaitForFrame("?Sync", kWait));
 
-  StartupDialogWidget* second = OpenDialog();
+  StartupDialogWidget* second = rig_->OpenStartup();
   QVERIFY(second != nullptr);
   QVERIFY(PickEntry(PortBox(second), 2));
   QCOMPARE(MessageLabel(second)->text(), QString("Port 3 not active"));
   QVERIFY(!OkButton(second)->isEnabled());
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(3));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(3));
 }
 
 void StartupDialogTest::placementInWorkArea_data() {
@@ -283,8 +230,8 @@ void StartupDialogTest::placementInWorkArea() {
   QFETCH(Rect, workArea);
   QFETCH(int, left);
   QFETCH(int, top);
-  screen_.area = workArea;
-  StartupDialogWidget* dialog = OpenDialog();
+  rig_->screen.area = workArea;
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
 
   const Rect model = dialog->Form().Get("ZiriravStartup").rect;
@@ -297,68 +244,68 @@ void StartupDialogTest::placementInWorkArea() {
 }
 
 void StartupDialogTest::okClosesDialogAndOpensMainWindowOnSelection() {
-  TestPty one(*ports_, 1);
-  TestPty four(*ports_, 4);
-  StartupDialogWidget* dialog = OpenDialog();
+  TestPty one(rig_->folder, 1);
+  TestPty four(rig_->folder, 4);
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
   QVERIFY(PickEntry(PortBox(dialog), 0));
   QVERIFY(PickEntry(PortBox(dialog), 3));
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(4));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(4));
 
   QPointer<StartupDialogWidget> watched(dialog);
   QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
   QVERIFY(watched.isNull() || !watched->isVisible());
   QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), kWait);
-  QCOMPARE(app_->Dialog(), nullptr);
+  QCOMPARE(rig_->app.Dialog(), nullptr);
 
-  vevedo::ui::MainWindowWidget* main = app_->MainWindow();
+  vevedo::ui::MainWindowWidget* main = rig_->app.MainWindow();
   QVERIFY(main != nullptr);
   QVERIFY(main->isVisible());
   // The main window talks on the last port tried, not on the first one.
   QVERIFY(four.WaitForFrame("?Sync", kWait));
   QCOMPARE(one.ReadAvailable(), QByteArray());
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 void StartupDialogTest::closedDialogOpensAfreshOnStartup() {
-  TestPty pty(*ports_, 6);
-  ports_->Missing(7);
-  StartupDialogWidget* dialog = OpenDialog();
+  TestPty pty(rig_->folder, 6);
+  rig_->folder.Missing(7);
+  StartupDialogWidget* dialog = rig_->OpenStartup();
   QVERIFY(dialog != nullptr);
   QVERIFY(PickEntry(PortBox(dialog), 5));
   QVERIFY(PickEntry(PortBox(dialog), 6));
   QCOMPARE(MessageLabel(dialog)->text(), QString("Port 7 not active"));
   dialog->close();
-  QTRY_VERIFY_WITH_TIMEOUT(app_->Dialog() == nullptr, kWait);
-  QCOMPARE(app_->MainWindow(), nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(rig_->app.Dialog() == nullptr, kWait);
+  QCOMPARE(rig_->app.MainWindow(), nullptr);
 
-  StartupDialogWidget* fresh = OpenDialog();
+  StartupDialogWidget* fresh = rig_->OpenStartup();
   QVERIFY(fresh != nullptr);
   QCOMPARE(PortBox(fresh)->currentText(), QString("None"));
   QCOMPARE(MessageLabel(fresh)->text(), QString());
   QVERIFY(!OkButton(fresh)->isEnabled());
   // The remembered port outlives the dialog.
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(6));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(6));
 }
 
 void StartupDialogTest::okOfFreshDialogKeepsTheOpenMainWindowOnItsPort() {
-  TestPty three(*ports_, 3);
-  TestPty five(*ports_, 5);
-  StartupDialogWidget* first = OpenDialog();
+  TestPty three(rig_->folder, 3);
+  TestPty five(rig_->folder, 5);
+  StartupDialogWidget* first = rig_->OpenStartup();
   QVERIFY(first != nullptr);
   QVERIFY(PickEntry(PortBox(first), 2));
   QTest::mouseClick(OkButton(first), Qt::LeftButton);
-  vevedo::ui::MainWindowWidget* main = app_->MainWindow();
+  vevedo::ui::MainWindowWidget* main = rig_->app.MainWindow();
   QVERIFY(main != nullptr);
   QVERIFY(three.WaitForFrame("?Sync", kWait));
-  QTRY_VERIFY_WITH_TIMEOUT(app_->Dialog() == nullptr, kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(rig_->app.Dialog() == nullptr, kWait);
 
-  StartupDialogWidget* second = OpenDialog();
+  StartupDialogWidget* second = rig_->OpenStartup();
   QVERIFY(second != nullptr);
   QVERIFY(PickEntry(PortBox(second), 4));
-  QCOMPARE(app_->Selection().portSelection, std::optional<int>(5));
+  QCOMPARE(rig_->app.Selection().portSelection, std::optional<int>(5));
   QTest::mouseClick(OkButton(second), Qt::LeftButton);
-  QCOMPARE(app_->MainWindow(), main);
+  QCOMPARE(rig_->app.MainWindow(), main);
 
   main->Core().link.SendPacket("Gasi2");
   QVERIFY(three.WaitForFrame("Gasi2", kWait));
@@ -366,19 +313,19 @@ void StartupDialogTest::okOfFreshDialogKeepsTheOpenMainWindowOnItsPort() {
 }
 
 void StartupDialogTest::closedMainWindowLetsGoOfItsPortAndOpensAfresh() {
-  TestPty pty(*ports_, 9);
-  StartupDialogWidget* first = OpenDialog();
+  TestPty pty(rig_->folder, 9);
+  StartupDialogWidget* first = rig_->OpenStartup();
   QVERIFY(first != nullptr);
   QVERIFY(PickEntry(PortBox(first), 8));
   QTest::mouseClick(OkButton(first), Qt::LeftButton);
-  QVERIFY(app_->MainWindow() != nullptr);
+  QVERIFY(rig_->app.MainWindow() != nullptr);
   QVERIFY(pty.WaitForFrame("?Sync", kWait));
-  QTRY_VERIFY_WITH_TIMEOUT(app_->Dialog() == nullptr, kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(rig_->app.Dialog() == nullptr, kWait);
 
-  app_->MainWindow()->close();
-  QVERIFY(!app_->MainWindow()->isVisible());
+  rig_->app.MainWindow()->close();
+  QVERIFY(!rig_->app.MainWindow()->isVisible());
   // The port went with the window: a fresh dialog can try it again.
-  StartupDialogWidget* second = OpenDialog();
+  StartupDialogWidget* second = rig_->OpenStartup();
   QVERIFY(second != nullptr);
   QVERIFY(PickEntry(PortBox(second), 8));
   QCOMPARE(MessageLabel(second)->text(), QString());
@@ -386,14 +333,14 @@ void StartupDialogTest::closedMainWindowLetsGoOfItsPortAndOpensAfresh() {
   pty.received.clear();
   QTest::mouseClick(OkButton(second), Qt::LeftButton);
 
-  vevedo::ui::MainWindowWidget* main = app_->MainWindow();
+  vevedo::ui::MainWindowWidget* main = rig_->app.MainWindow();
   QVERIFY(main != nullptr);
   QVERIFY(main->isVisible());
   QVERIFY(pty.WaitForFrame("?Sync", kWait));
   // Replies reach the new window.
   pty.WriteFrame("Vers05.55");
   QTRY_COMPARE_WITH_TIMEOUT(main->Core().form.Text("FirmwareLabel"), std::string("05.55"), kWait);
-  QVERIFY(boxes_.shown.empty());
+  QVERIFY(rig_->boxes.shown.empty());
 }
 
 QTEST_MAIN(StartupDialogTest)

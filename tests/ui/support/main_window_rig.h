@@ -1,0 +1,93 @@
+#pragma once
+
+// The set-ups the widget tests share: the program started through its frame and start-up dialog,
+// or the main window alone on a real serial port; both on the fakes of qt_test_support.h.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/qt/qt_serial_port.h"
+#include "tests/ui/support/qt_test_support.h"
+#include "ui/application.h"
+#include "ui/core/port_selection.h"
+#include "ui/main_window_widget.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vevedo::ui {
+class ReadoutWidget;
+class StartupDialogWidget;
+}  // namespace vevedo::ui
+
+namespace vevedo::testing {
+
+// How long a test waits for anything asynchronous (a reply, a popup, a window) before it fails.
+inline constexpr int kWait = 10000;
+
+// Picks a list entry as the operator does: opens the list and clicks the entry. False when the
+// list did not open or did not close again.
+bool PickEntry(QComboBox* combo, int index);
+
+// The entries of a drop-down list, in order.
+QStringList Items(const QComboBox* combo);
+
+// A folder of port names of the test's own, and the seams that cannot run here: the operator's
+// answers to message boxes, a launcher that only records, and a screen whose work area the test
+// sets. The folder is the first member, so it outlives whatever the rigs open in it.
+struct FakeSeams {
+  PortsFolder folder;
+  ScriptedMessageBoxes boxes;
+  RecordingLauncher launcher;
+  FixedScreen screen;
+};
+
+// The start-up dialog's controls.
+QComboBox* PortBox(ui::StartupDialogWidget* dialog);
+QPushButton* OkButton(ui::StartupDialogWidget* dialog);
+QLabel* MessageLabel(ui::StartupDialogWidget* dialog);
+
+// The program as the operator starts it: the application frame, whose "Startup" opens the
+// start-up dialog, whose OK loads the main window.
+struct ApplicationRig : FakeSeams {
+  // "Startup" from the frame's menu: the dialog it opened, or nullptr.
+  ui::StartupDialogWidget* OpenStartup();
+  // Opens the dialog and picks "Comm Port `port`" from its list: the dialog's OK button once the
+  // pick has enabled it, or nullptr.
+  QPushButton* PickPort(int port);
+  // The port picked and OK clicked: the main window as the operator gets it, or nullptr.
+  ui::MainWindowWidget* LoadThroughStartup(int port);
+
+  ui::Application app{ui::Application::Seams{boxes, launcher, screen}};
+};
+
+// The main window alone, on a real serial port of its own, loaded as the dialog's OK loads it.
+struct MainWindowRig : FakeSeams {
+  // The window on port `commPort`: created, bound to its widgets, started (Form_Load), shown.
+  ui::MainWindowWidget* Load(int commPort);
+  // Makes the window the active one and waits until it is: focus changes, and with them the
+  // text boxes' checks on leaving, need it. Remembered in `active`.
+  bool Activate();
+
+  QWidget* Widget(const char* name) const;
+  QLineEdit* Edit(const char* name) const;
+  QComboBox* Combo(const char* name) const;
+  ui::ReadoutWidget* Readout(const char* name) const;
+  // What a readout shows, line by line (its accessible description).
+  QString Description(const char* name) const;
+  // Typed into the password box and taken with Enter.
+  void TypePassword(const QString& password);
+  // The lock is open when the change controls are (the full scale box stands for them).
+  bool Unlocked() const;
+
+  ui::PortSelection selection;
+  platform::QtSerialPort port;
+  std::unique_ptr<ui::MainWindowWidget> window;
+  bool active = false;
+};
+
+}  // namespace vevedo::testing
