@@ -12,18 +12,6 @@ namespace {
 
 using form::kMainWindowName;
 
-// A meter has neither set point nor valve.
-constexpr std::array<std::string_view, 10> kSetpointAndValveControls{"SetPointLbl",
-                                                                     "SetpointScr",
-                                                                     "ValveStateLbl",
-                                                                     "ValveScr",
-                                                                     "ValveOperationLbl",
-                                                                     "CBoxValveNames",
-                                                                     "SetPointChangeSourceLbl",
-                                                                     "CBoxSetpointNames",
-                                                                     "SetPointValueChangeLbl",
-                                                                     "SetPBox"};
-
 void SetVisibleIfPresent(form::Form& form, std::string_view name, bool visible) {
   if (form.Find(name) != nullptr) form.SetVisible(name, visible);
 }

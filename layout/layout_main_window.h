@@ -1,11 +1,26 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "form/form.h"
 
 namespace vevedo::layout {
+
+// The ten controls of the set point and the valve: a meter has neither, so its layout hides them.
+inline constexpr std::array<std::string_view, 10> kSetpointAndValveControls{
+    "SetPointLbl",
+    "SetpointScr",
+    "ValveStateLbl",
+    "ValveScr",
+    "ValveOperationLbl",
+    "CBoxValveNames",
+    "SetPointChangeSourceLbl",
+    "CBoxSetpointNames",
+    "SetPointValueChangeLbl",
+    "SetPBox"};
 
 // Lays the main window out for a meter or a controller from its template and centres it in the
 // work area (screen twips). The window is the form's control "MeterDuderaMain"; its rectangle is

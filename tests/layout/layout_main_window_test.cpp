@@ -5,6 +5,7 @@
 #include <array>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form/main_form_design.h"
@@ -21,17 +22,6 @@ constexpr Rect kScreen1024x768{0, 0, 15360, 11520};
 constexpr Rect kSentinelRect{11, 22, 33, 44};
 const Font kSentinelFont{"Sentinel Face", 99, false};
 
-constexpr std::array<const char*, 10> kSetpointAndValveControls{"SetPointLbl",
-                                                                "SetpointScr",
-                                                                "ValveStateLbl",
-                                                                "ValveScr",
-                                                                "ValveOperationLbl",
-                                                                "CBoxValveNames",
-                                                                "SetPointChangeSourceLbl",
-                                                                "CBoxSetpointNames",
-                                                                "SetPointValueChangeLbl",
-                                                                "SetPBox"};
-
 // The main window as designed, with every control moved and re-fonted to values no template
 // holds, so that each placement a layout makes (or must not make) shows.
 class MainWindow {
@@ -44,7 +34,7 @@ class MainWindow {
       form.SetFont(control->name, kSentinelFont);
     }
   }
-  const form::Control& operator[](const char* name) const { return form.Get(name); }
+  const form::Control& operator[](std::string_view name) const { return form.Get(name); }
   form::Form form;
 };
 
@@ -57,6 +47,21 @@ class LayoutMainWindowTest : public testing::Test {
 const char* KindName(bool isMeter) { return isMeter ? "meter" : "controller"; }
 
 // ---- What differs by kind: window size, menu captions, the ten set point and valve controls.
+
+TEST(SetpointAndValveControls, AreTheTenControlsAMeterHasNoUseFor) {
+  // Written out here rather than taken from the layout: the other tests go by the layout's list.
+  const std::array<std::string_view, 10> expected{"SetPointLbl",
+                                                  "SetpointScr",
+                                                  "ValveStateLbl",
+                                                  "ValveScr",
+                                                  "ValveOperationLbl",
+                                                  "CBoxValveNames",
+                                                  "SetPointChangeSourceLbl",
+                                                  "CBoxSetpointNames",
+                                                  "SetPointValueChangeLbl",
+                                                  "SetPBox"};
+  EXPECT_EQ(kSetpointAndValveControls, expected);
+}
 
 struct KindCase {
   bool isMeter;
@@ -94,7 +99,7 @@ TEST_P(LayoutByKind, BothKindsShareTheFrameCaptions) {
 
 TEST_P(LayoutByKind, ShowsTheSetpointAndValveControlsOnlyForAController) {
   LayoutMainWindow(form, GetParam().isMeter, kScreen1024x768);
-  for (const char* name : kSetpointAndValveControls) {
+  for (std::string_view name : kSetpointAndValveControls) {
     EXPECT_EQ(window[name].visible, !GetParam().isMeter) << name;
   }
   for (const char* name : {"MassFlowScr", "FullScaleScr", "IdFrame", "CBoxGasNames", "UserFrame"}) {
@@ -158,7 +163,7 @@ TEST_P(LayoutByKind, EveryTemplateControlExistsInTheMainWindow) {
   for (const TemplateRow& row : LayoutTemplateRows()) {
     EXPECT_NE(form.Find(row.name), nullptr) << row.name;
   }
-  for (const char* name : kSetpointAndValveControls) {
+  for (std::string_view name : kSetpointAndValveControls) {
     EXPECT_EQ(TemplateFor(GetParam().isMeter).Find(name).has_value(), !GetParam().isMeter) << name;
   }
 }
@@ -273,11 +278,13 @@ INSTANTIATE_TEST_SUITE_P(Fonts, LayoutFonts,
 TEST_F(LayoutMainWindowTest, ControllerToMeterHidesTheTenAndLeavesTheirPlaces) {
   LayoutMainWindow(form, false, kScreen1024x768);
   std::vector<Rect> controllerPlaces;
-  for (const char* name : kSetpointAndValveControls) controllerPlaces.push_back(window[name].rect);
+  for (std::string_view name : kSetpointAndValveControls) {
+    controllerPlaces.push_back(window[name].rect);
+  }
 
   LayoutMainWindow(form, true, kScreen1024x768);
   for (std::size_t i = 0; i < kSetpointAndValveControls.size(); ++i) {
-    const char* name = kSetpointAndValveControls[i];
+    const std::string_view name = kSetpointAndValveControls[i];
     EXPECT_FALSE(window[name].visible) << name;
     EXPECT_EQ(window[name].rect, controllerPlaces[i]) << name;
   }
@@ -287,12 +294,12 @@ TEST_F(LayoutMainWindowTest, ControllerToMeterHidesTheTenAndLeavesTheirPlaces) {
 
 TEST_F(LayoutMainWindowTest, MeterToControllerShowsAndPlacesTheTenAgain) {
   LayoutMainWindow(form, true, kScreen1024x768);
-  for (const char* name : kSetpointAndValveControls) {
+  for (std::string_view name : kSetpointAndValveControls) {
     EXPECT_EQ(window[name].rect, kSentinelRect) << name << " placed in a meter";
   }
 
   LayoutMainWindow(form, false, kScreen1024x768);
-  for (const char* name : kSetpointAndValveControls) {
+  for (std::string_view name : kSetpointAndValveControls) {
     EXPECT_TRUE(window[name].visible) << name;
     const Rect expected = ControllerMidResForm.Find(name)->rect;
     EXPECT_EQ(window[name].rect.left, expected.left) << name;

@@ -20,7 +20,9 @@
 #include <QTest>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "layout/layout_main_window.h"
 #include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/form_binder.h"
@@ -49,17 +51,6 @@ struct Rig : vevedo::testing::MainWindowRig {
 
   TestPty pty;
 };
-
-const char* const kSetpointAndValveControls[] = {"SetPointLbl",
-                                                 "SetpointScr",
-                                                 "ValveStateLbl",
-                                                 "ValveScr",
-                                                 "ValveOperationLbl",
-                                                 "CBoxValveNames",
-                                                 "SetPointChangeSourceLbl",
-                                                 "CBoxSetpointNames",
-                                                 "SetPointValueChangeLbl",
-                                                 "SetPBox"};
 
 // Whether a caption fits: the text's advance and line height in the widget's own font against the
 // room the widget gives it. Returns a description of each misfit.
@@ -199,7 +190,9 @@ void LayoutWidgetTest::startsInControllerLayout() {
   rig.Load(kPort);
   QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
   QCOMPARE(rig.window->centralWidget()->size(), QSize(rig.Px(11760), rig.Px(6120)));
-  for (const char* name : kSetpointAndValveControls) QVERIFY2(rig.Widget(name)->isVisible(), name);
+  for (std::string_view name : layout::kSetpointAndValveControls) {
+    QVERIFY2(rig.Widget(name)->isVisible(), std::string(name).c_str());
+  }
   QCOMPARE(rig.window->Binder().Action("ZeroMeter")->text(), QString("Zero Flow Controller"));
   // The start's own layout has replaced the design's frame caption already.
   QCOMPARE(qobject_cast<QGroupBox*>(rig.Widget("UserFrame"))->title(), QString("Mass Flow Meter"));
@@ -237,8 +230,8 @@ void LayoutWidgetTest::kindLayout() {
   QCOMPARE(model.top, top);
   QCOMPARE(rig.window->pos(), QPoint(rig.Px(left), rig.Px(top)));
 
-  for (const char* name : kSetpointAndValveControls) {
-    QVERIFY2(rig.Widget(name)->isVisible() == !meter, name);
+  for (std::string_view name : layout::kSetpointAndValveControls) {
+    QVERIFY2(rig.Widget(name)->isVisible() == !meter, std::string(name).c_str());
   }
 
   for (const Placed& placed : kPlaced) {

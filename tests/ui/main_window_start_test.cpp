@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "form/main_form_design.h"
+#include "layout/layout_main_window.h"
 #include "link/frame_crc.h"
 #include "params/choice_lists.h"
 #include "platform/qt/qt_screen.h"
@@ -80,7 +81,7 @@ class MainWindowStartTest : public QObject {
  private:
   // "Startup", the port picked, OK: the main window as the operator gets it.
   MainWindowWidget* Load();
-  QWidget* Widget(const char* name) { return Main()->Binder().Widget(name); }
+  QWidget* Widget(std::string_view name) { return Main()->Binder().Widget(name); }
   MainWindowWidget* Main() { return rig_->app.MainWindow(); }
 
   std::unique_ptr<ApplicationRig> rig_;
@@ -155,10 +156,8 @@ void MainWindowStartTest::comesUpInControllerLayout() {
   QCOMPARE(window.top, (11520 - 6120) / 3);
   QCOMPARE(main->pos(), QPoint(120, 120));
 
-  for (const char* name : {"SetPointLbl", "SetpointScr", "ValveStateLbl", "ValveScr",
-                           "ValveOperationLbl", "CBoxValveNames", "SetPointChangeSourceLbl",
-                           "CBoxSetpointNames", "SetPointValueChangeLbl", "SetPBox"}) {
-    QVERIFY2(Widget(name) != nullptr && Widget(name)->isVisible(), name);
+  for (std::string_view name : vevedo::layout::kSetpointAndValveControls) {
+    QVERIFY2(Widget(name) != nullptr && Widget(name)->isVisible(), std::string(name).c_str());
   }
   QCOMPARE(Main()->Binder().Action("ZeroMeter")->text(), QString("Zero Flow Controller"));
   // The activity counter label is not part of the window's face.

@@ -78,21 +78,23 @@ bool MainWindowRig::Activate() {
   return active;
 }
 
-QWidget* MainWindowRig::Widget(const char* name) const { return window->Binder().Widget(name); }
+QWidget* MainWindowRig::Widget(std::string_view name) const {
+  return window->Binder().Widget(name);
+}
 
-QLineEdit* MainWindowRig::Edit(const char* name) const {
+QLineEdit* MainWindowRig::Edit(std::string_view name) const {
   return qobject_cast<QLineEdit*>(Widget(name));
 }
 
-QComboBox* MainWindowRig::Combo(const char* name) const {
+QComboBox* MainWindowRig::Combo(std::string_view name) const {
   return qobject_cast<QComboBox*>(Widget(name));
 }
 
-ui::ReadoutWidget* MainWindowRig::Readout(const char* name) const {
+ui::ReadoutWidget* MainWindowRig::Readout(std::string_view name) const {
   return window->Binder().Readout(name);
 }
 
-QString MainWindowRig::Description(const char* name) const {
+QString MainWindowRig::Description(std::string_view name) const {
   return Readout(name)->accessibleDescription();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string_view>
 
 #include "platform/qt/qt_serial_port.h"
 #include "tests/ui/support/qt_test_support.h"
@@ -73,12 +74,12 @@ struct MainWindowRig : FakeSeams {
   // text boxes' checks on leaving, need it. Remembered in `active`.
   bool Activate();
 
-  QWidget* Widget(const char* name) const;
-  QLineEdit* Edit(const char* name) const;
-  QComboBox* Combo(const char* name) const;
-  ui::ReadoutWidget* Readout(const char* name) const;
+  QWidget* Widget(std::string_view name) const;
+  QLineEdit* Edit(std::string_view name) const;
+  QComboBox* Combo(std::string_view name) const;
+  ui::ReadoutWidget* Readout(std::string_view name) const;
   // What a readout shows, line by line (its accessible description).
-  QString Description(const char* name) const;
+  QString Description(std::string_view name) const;
   // Typed into the password box and taken with Enter.
   void TypePassword(const QString& password);
   // The lock is open when the change controls are (the full scale box stands for them).
