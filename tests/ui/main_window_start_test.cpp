@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "form/main_form_design.h"
@@ -34,19 +33,12 @@ using vevedo::testing::ApplicationRig;
 using vevedo::testing::Items;
 using vevedo::testing::kWait;
 using vevedo::testing::TestPty;
+using vevedo::testing::ToQStringList;
 using vevedo::ui::MainWindowWidget;
 
 namespace {
 
 constexpr int kPort = 3;
-
-QStringList Texts(std::span<const std::string_view> entries) {
-  QStringList texts;
-  for (std::string_view entry : entries) {
-    texts << QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
-  }
-  return texts;
-}
 
 QByteArray FrameBytes(const std::string& text) {
   const std::vector<std::uint8_t> frame = vevedo::link::BuildFrame(text);
@@ -316,11 +308,11 @@ void MainWindowStartTest::choiceListsAreFilled() {
     const char* box;
     QStringList entries;
   };
-  for (const List& list : {List{"CBoxGasNames", Texts(params::kGasEntries)},
-                           List{"CBoxUnitNames", Texts(params::kUnitEntries)},
-                           List{"CBoxOutputNames", Texts(params::kOutputEntries)},
-                           List{"CBoxSetpointNames", Texts(params::kSetpointSourceEntries)},
-                           List{"CBoxValveNames", Texts(params::kValveEntries)}}) {
+  for (const List& list : {List{"CBoxGasNames", ToQStringList(params::kGasEntries)},
+                           List{"CBoxUnitNames", ToQStringList(params::kUnitEntries)},
+                           List{"CBoxOutputNames", ToQStringList(params::kOutputEntries)},
+                           List{"CBoxSetpointNames", ToQStringList(params::kSetpointSourceEntries)},
+                           List{"CBoxValveNames", ToQStringList(params::kValveEntries)}}) {
     auto* combo = qobject_cast<QComboBox*>(Widget(list.box));
     QVERIFY2(combo != nullptr, list.box);
     QCOMPARE(Items(combo), list.entries);

@@ -36,8 +36,7 @@ using vevedo::ui::MainWindowWidget;
 namespace {
 
 // The simulator's own gas table, in the order of its list positions.
-const QStringList kSimGases{"Nitrogen", "Helium", "Hydrogen",       "Oxygen",
-                            "Argon",    "Air",    "Carbon Dioxide", "Methane"};
+const QStringList kSimGases = vevedo::testing::ToQStringList(InstrumentModel::GasNames());
 const QString kSerialPlaceholder = "0000000000000000";
 const QString kFirmwarePlaceholder = "00.00";
 const QString kFirmware = QString::fromLatin1(InstrumentModel::kFirmwareVersion.data(),

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <span>
+#include <string_view>
 
 #include "ui/form_binder.h"
 #include "ui/readout_widget.h"
@@ -29,6 +31,14 @@ QStringList Items(const QComboBox* combo) {
   QStringList items;
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   return items;
+}
+
+QStringList ToQStringList(std::span<const std::string_view> entries) {
+  QStringList texts;
+  for (std::string_view entry : entries) {
+    texts << QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
+  }
+  return texts;
 }
 
 QComboBox* PortBox(ui::StartupDialogWidget* dialog) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/qt/qt_serial_port.h"
@@ -36,6 +37,9 @@ bool PickEntry(QComboBox* combo, int index);
 
 // The entries of a drop-down list, in order.
 QStringList Items(const QComboBox* combo);
+
+// A table of names (the program's choice lists, the simulator's gases) as Qt texts, in order.
+QStringList ToQStringList(std::span<const std::string_view> entries);
 
 // A folder of port names of the test's own, and the seams that cannot run here: the operator's
 // answers to message boxes, a launcher that only records, and a screen whose work area the test
