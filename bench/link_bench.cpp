@@ -13,7 +13,7 @@
 #include "form/main_form_design.h"
 #include "link/device_link.h"
 #include "link/frame_crc.h"
-#include "link/window_hooks.h"
+#include "link/null_window_hooks.h"
 #include "platform/serial_port.h"
 
 namespace {
@@ -35,20 +35,6 @@ class PiecePort : public vevedo::platform::SerialPort {
   void SetOnComm(std::function<void(int)>) override {}
 
   const Bytes* next = nullptr;
-};
-
-class NoHooks : public vevedo::link::WindowHooks {
- public:
-  void ShowMassFlowScr() override {}
-  void ShowSetpointScr() override {}
-  void ShowFullScaleScr() override {}
-  void ShowValveScr() override {}
-  void CBoxGasNames_Change() override {}
-  void CBoxOutputNames_Change() override {}
-  void CBoxSetpointNames_Change() override {}
-  void CBoxValveNames_Change() override {}
-  void ApplyPasswordLock() override {}
-  void LayoutMainWindow() override {}
 };
 
 const std::vector<std::string> kSyncReplies = {"Vers1.06",     "Idsn0000012345678901",
@@ -105,7 +91,7 @@ void BM_ReceiveAndDispatch(benchmark::State& state) {
   }
   form.SetList("CBoxUnitNames", units);
   PiecePort port;
-  NoHooks hooks;
+  vevedo::link::NullWindowHooks hooks;
   vevedo::link::DeviceLink link(form, port, hooks);
 
   for (auto _ : state) {

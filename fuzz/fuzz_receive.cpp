@@ -17,7 +17,7 @@
 #include "fuzz/receive_script.h"
 #include "link/device_link.h"
 #include "link/frame_crc.h"
-#include "link/window_hooks.h"
+#include "link/null_window_hooks.h"
 #include "platform/serial_port.h"
 
 namespace {
@@ -43,20 +43,6 @@ class LinePort : public vevedo::platform::SerialPort {
   void SetOnComm(std::function<void(int)>) override {}
 
   std::deque<std::uint8_t> pending;
-};
-
-class NoHooks : public vevedo::link::WindowHooks {
- public:
-  void ShowMassFlowScr() override {}
-  void ShowSetpointScr() override {}
-  void ShowFullScaleScr() override {}
-  void ShowValveScr() override {}
-  void CBoxGasNames_Change() override {}
-  void CBoxOutputNames_Change() override {}
-  void CBoxSetpointNames_Change() override {}
-  void CBoxValveNames_Change() override {}
-  void ApplyPasswordLock() override {}
-  void LayoutMainWindow() override {}
 };
 
 void Require(bool condition) {
@@ -88,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   form.SetList("CBoxGasNames", {"Air", "Argon", "Carbon Dioxide", "Carbon Monoxide", "Helium",
                                 "Hydrogen", "Methane", "Nitrogen", "Nitrous Oxide", "Oxygen"});
   LinePort port;
-  NoHooks hooks;
+  vevedo::link::NullWindowHooks hooks;
   vevedo::link::DeviceLink link(form, port, hooks);
   const vevedo::form::Control& running = form.Get("RunningLabel");
   const vevedo::form::Control& gases = form.Get("CBoxGasNames");

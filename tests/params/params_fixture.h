@@ -10,6 +10,7 @@
 #include "form/main_form_design.h"
 #include "link/device_link.h"
 #include "link/frame_crc.h"
+#include "link/null_window_hooks.h"
 #include "params/parameter_changes.h"
 #include "platform/message_box.h"
 #include "platform/serial_port.h"
@@ -59,18 +60,13 @@ class UnusedPort : public platform::SerialPort {
 
 // The main window's part of the link's call-outs: the parameter ones reach the handlers under
 // test; readouts and layout are other windows' business.
-class MainWindowHooks : public link::WindowHooks {
+class MainWindowHooks : public link::NullWindowHooks {
  public:
-  void ShowMassFlowScr() override {}
-  void ShowSetpointScr() override {}
-  void ShowFullScaleScr() override {}
-  void ShowValveScr() override {}
   void CBoxGasNames_Change() override { changes->CBoxGasNames_Change(); }
   void CBoxOutputNames_Change() override { changes->CBoxOutputNames_Change(); }
   void CBoxSetpointNames_Change() override { changes->CBoxSetpointNames_Change(); }
   void CBoxValveNames_Change() override { changes->CBoxValveNames_Change(); }
   void ApplyPasswordLock() override { changes->ApplyPasswordLock(); }
-  void LayoutMainWindow() override {}
 
   ParameterChanges* changes = nullptr;
 };
