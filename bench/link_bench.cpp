@@ -14,25 +14,16 @@
 #include "link/device_link.h"
 #include "link/frame_crc.h"
 #include "link/null_window_hooks.h"
-#include "platform/serial_port.h"
+#include "platform/null_serial_port.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // Serves prepared pieces, one per read.
-class PiecePort : public vevedo::platform::SerialPort {
+class PiecePort : public vevedo::platform::NullSerialPort {
  public:
-  void SetCommPort(int) override {}
-  int CommPort() const override { return 1; }
-  void SetSettings(const std::string&) override {}
-  void SetInputLen(int) override {}
-  bool Open() override { return true; }
-  void Close() override {}
-  bool IsOpen() const override { return true; }
   std::vector<std::uint8_t> Input() override { return *next; }
-  bool Output(std::span<const std::uint8_t>) override { return true; }
-  void SetOnComm(std::function<void(int)>) override {}
 
   const Bytes* next = nullptr;
 };

@@ -18,29 +18,20 @@
 #include "link/device_link.h"
 #include "link/frame_crc.h"
 #include "link/null_window_hooks.h"
-#include "platform/serial_port.h"
+#include "platform/null_serial_port.h"
 
 namespace {
 
 using vevedo::fuzz::Step;
 
-class LinePort : public vevedo::platform::SerialPort {
+class LinePort : public vevedo::platform::NullSerialPort {
  public:
-  void SetCommPort(int) override {}
-  int CommPort() const override { return 1; }
-  void SetSettings(const std::string&) override {}
-  void SetInputLen(int) override {}
-  bool Open() override { return true; }
-  void Close() override {}
-  bool IsOpen() const override { return true; }
   std::vector<std::uint8_t> Input() override {
     const std::size_t take = std::min<std::size_t>(pending.size(), 24);
     std::vector<std::uint8_t> bytes(pending.begin(), pending.begin() + static_cast<long>(take));
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(take));
     return bytes;
   }
-  bool Output(std::span<const std::uint8_t>) override { return true; }
-  void SetOnComm(std::function<void(int)>) override {}
 
   std::deque<std::uint8_t> pending;
 };

@@ -13,7 +13,7 @@
 #include "link/null_window_hooks.h"
 #include "params/parameter_changes.h"
 #include "platform/message_box.h"
-#include "platform/serial_port.h"
+#include "platform/null_serial_port.h"
 
 namespace vevedo::params::testing {
 
@@ -41,21 +41,6 @@ class ScriptedMessageBoxes : public platform::MessageBoxes {
 
   std::deque<platform::MsgAnswer> answers;
   std::vector<ShownBox> shown;
-};
-
-// Commands are only queued in these tests; nothing is ever written to the port.
-class UnusedPort : public platform::SerialPort {
- public:
-  void SetCommPort(int) override {}
-  int CommPort() const override { return 1; }
-  void SetSettings(const std::string&) override {}
-  void SetInputLen(int) override {}
-  bool Open() override { return true; }
-  void Close() override {}
-  bool IsOpen() const override { return true; }
-  std::vector<std::uint8_t> Input() override { return {}; }
-  bool Output(std::span<const std::uint8_t>) override { return true; }
-  void SetOnComm(std::function<void(int)>) override {}
 };
 
 // The main window's part of the link's call-outs: the parameter ones reach the handlers under
@@ -109,7 +94,8 @@ class ParamsTest : public ::testing::Test {
   }
 
   form::Form form;
-  UnusedPort port;
+  // Commands are only queued in these tests; nothing is ever written to the port.
+  platform::NullSerialPort port;
   MainWindowHooks hooks;
   link::DeviceLink link{form, port, hooks};
   ScriptedMessageBoxes boxes;
