@@ -47,7 +47,18 @@ enum class Kind {
 };
 
 // Which property of a control a change touched, so a binding can push only that one.
-enum class Property { Text, List, Enabled, BackColour, ForeColour, Visible, Rect, Font, MaxLength, Checked };
+enum class Property {
+  Text,
+  List,
+  Enabled,
+  BackColour,
+  ForeColour,
+  Visible,
+  Rect,
+  Font,
+  MaxLength,
+  Checked
+};
 
 // One control as plain data. `text` is a label's, frame's, menu entry's or window's caption and a
 // box's text. Texts are single-byte (Latin-1) strings, as the instrument sends them.

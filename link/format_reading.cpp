@@ -10,8 +10,8 @@ namespace vevedo::link {
 std::string FormatFixed(double x, int integerDigits, int decimals, char decimalMark) {
   if (!std::isfinite(x)) throw std::domain_error("not a finite number");
   std::array<char, 400> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x), std::chars_format::fixed);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),
+                                    std::chars_format::fixed);
   const std::string shortest(buffer.data(), result.ptr);
   const std::size_t point = shortest.find('.');
   std::string whole = shortest.substr(0, point);

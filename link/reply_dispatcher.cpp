@@ -30,7 +30,9 @@ constexpr int kBackslash = 92;
 
 }  // namespace
 
-std::string DeviceLink::Format(double value) const { return FormatReading(value, decimalSeparator_); }
+std::string DeviceLink::Format(double value) const {
+  return FormatReading(value, decimalSeparator_);
+}
 
 void DeviceLink::DispatchReply() {
   if (replyCrIndex < 7 || static_cast<std::size_t>(replyCrIndex) >= replyFrame.size()) return;
