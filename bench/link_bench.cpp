@@ -14,6 +14,7 @@
 #include "link/device_link.h"
 #include "link/frame_crc.h"
 #include "link/null_window_hooks.h"
+#include "params/choice_lists.h"
 #include "platform/null_serial_port.h"
 
 namespace {
@@ -76,11 +77,8 @@ void BM_ReceiveAndDispatch(benchmark::State& state) {
   const Line line = MakeLine(static_cast<int>(state.range(0)));
   vevedo::form::Form form;
   vevedo::form::BuildMeterDuderaMain(form);
-  std::vector<std::string> units;
-  for (const char* quantity : {"scc", "Ncc", "SCF", "NM3", "SM3", "sl", "NL", "g", "kg", "lb"}) {
-    for (const char* base : {"/s", "/m", "/h"}) units.push_back(std::string(quantity) + base);
-  }
-  form.SetList("CBoxUnitNames", units);
+  using vevedo::params::kUnitEntries;
+  form.SetList("CBoxUnitNames", std::vector<std::string>(kUnitEntries.begin(), kUnitEntries.end()));
   PiecePort port;
   vevedo::link::NullWindowHooks hooks;
   vevedo::link::DeviceLink link(form, port, hooks);

@@ -18,6 +18,7 @@
 #include "link/device_link.h"
 #include "link/frame_crc.h"
 #include "link/null_window_hooks.h"
+#include "params/choice_lists.h"
 #include "platform/null_serial_port.h"
 
 namespace {
@@ -57,13 +58,10 @@ void CheckInvariants(const vevedo::link::DeviceLink& link, const vevedo::form::C
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vevedo::form::Form form;
   vevedo::form::BuildMeterDuderaMain(form);
-  std::vector<std::string> units;
-  for (const char* quantity : {"scc", "Ncc", "SCF", "NM3", "SM3", "sl", "NL", "g", "kg", "lb"}) {
-    for (const char* base : {"/s", "/m", "/h"}) units.push_back(std::string(quantity) + base);
-  }
-  form.SetList("CBoxUnitNames", units);
-  form.SetList("CBoxGasNames", {"Air", "Argon", "Carbon Dioxide", "Carbon Monoxide", "Helium",
-                                "Hydrogen", "Methane", "Nitrogen", "Nitrous Oxide", "Oxygen"});
+  using vevedo::params::kGasEntries;
+  using vevedo::params::kUnitEntries;
+  form.SetList("CBoxUnitNames", std::vector<std::string>(kUnitEntries.begin(), kUnitEntries.end()));
+  form.SetList("CBoxGasNames", std::vector<std::string>(kGasEntries.begin(), kGasEntries.end()));
   LinePort port;
   vevedo::link::NullWindowHooks hooks;
   vevedo::link::DeviceLink link(form, port, hooks);
