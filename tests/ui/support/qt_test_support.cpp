@@ -45,7 +45,8 @@ bool RecordingLauncher::OpenUrl(const std::string& url) {
 }
 
 PortsFolder::PortsFolder()
-    : previous_(qgetenv("XDG_CONFIG_HOME")), hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    : previous_(qgetenv("XDG_CONFIG_HOME")),
+      hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
   qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
   QDir().mkpath(Path());
 }
@@ -91,8 +92,8 @@ TestPty::~TestPty() {
 }
 
 bool TestPty::Write(const std::vector<std::uint8_t>& bytes) {
-  return master_ >= 0 && ::write(master_, bytes.data(), bytes.size()) ==
-                             static_cast<ssize_t>(bytes.size());
+  return master_ >= 0 &&
+         ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 void TestPty::WriteFrame(const std::string& text) { Write(link::BuildFrame(text)); }
