@@ -59,8 +59,10 @@ class ParameterChanges {
   void FullScaleBox_Validate(bool& cancel);
   void SetPBox_Validate(bool& cancel);
 
-  void SetDecimalSeparator(char mark) { decimalSeparator_ = mark; }
-  char DecimalSeparator() const { return decimalSeparator_; }
+  // The locale's decimal mark, one for the whole window: the link formats the instrument's
+  // numbers with it and the entry boxes count it.
+  void SetDecimalSeparator(char mark) { link_.SetDecimalSeparator(mark); }
+  char DecimalSeparator() const { return link_.DecimalSeparator(); }
 
   // Zeroing, after the operator's OK to the warning.
   void ZeroMeter_Click();
@@ -80,7 +82,6 @@ class ParameterChanges {
   form::Form& form_;
   link::DeviceLink& link_;
   platform::MessageBoxes& messageBoxes_;
-  char decimalSeparator_ = '.';
 };
 
 }  // namespace vevedo::params

@@ -72,7 +72,7 @@ bool ParameterChanges::SetPBox_KeyDown(int& keyCode, int shift) {
 
 void ParameterChanges::FullScaleEnter() {
   const std::string fullScale = form_.Text("FullScaleBox");
-  if (TooManyMarks(fullScale, decimalSeparator_)) return;
+  if (TooManyMarks(fullScale, DecimalSeparator())) return;
   link_.SendPacket("Fscl" + fullScale);
   // A set point above the new full scale cannot be reached; bring it down with it.
   if (link::LeadingNumber(form_.Text("SetPBox")) > link::LeadingNumber(fullScale)) {
@@ -83,13 +83,13 @@ void ParameterChanges::FullScaleEnter() {
 
 void ParameterChanges::SetPEnter() {
   const std::string setpoint = form_.Text("SetPBox");
-  if (TooManyMarks(setpoint, decimalSeparator_)) return;
+  if (TooManyMarks(setpoint, DecimalSeparator())) return;
   link_.SendPacket("Sinv" + setpoint);
 }
 
 void ParameterChanges::FullScaleBox_Validate(bool& cancel) {
   const std::string fullScale = form_.Text("FullScaleBox");
-  if (TooManyMarks(fullScale, decimalSeparator_)) {
+  if (TooManyMarks(fullScale, DecimalSeparator())) {
     cancel = true;
     return;
   }

@@ -31,7 +31,6 @@ MeterDuderaMain::MeterDuderaMain(Platform platform, PortSelection& selection)
 
 void MeterDuderaMain::Form_Load(char localeDecimalMark) {
   link.ClearReceiveBuffer();
-  link.SetDecimalSeparator(localeDecimalMark);
   params.SetDecimalSeparator(localeDecimalMark);
   documents.PdfReaderFound = false;
   link.record.IsMeter = false;
