@@ -12,10 +12,12 @@
 #include "form/form.h"
 #include "form/main_form_design.h"
 #include "link/device_link.h"
-#include "link/frame_crc.h"
 #include "link/null_window_hooks.h"
 #include "params/choice_lists.h"
 #include "platform/null_serial_port.h"
+#include "protocol/frame_crc.h"
+#include "protocol/frame_decoder.h"
+#include "protocol/reply.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ Line MakeLine(int flowReplies) {
   }
   Bytes stream;
   for (const std::string& reply : replies) {
-    const Bytes frame = vevedo::link::BuildFrame(reply);
+    const Bytes frame = vevedo::protocol::BuildFrame(reply);
     stream.insert(stream.end(), frame.begin(), frame.end());
   }
   Line line;
@@ -97,7 +99,32 @@ void BM_ReceiveAndDispatch(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * line.bytes);
 }
 
+// The protocol alone on the same line: the decoder cuts the pieces into frames and each frame is
+// read as a reply, with its check value, and nothing is applied to a window.
+void BM_DecodeAndParse(benchmark::State& state) {
+  const Line line = MakeLine(static_cast<int>(state.range(0)));
+  vevedo::protocol::FrameDecoder decoder;
+  vevedo::protocol::Frame frame;
+  std::int64_t valid = 0;
+  for (auto _ : state) {
+    for (const Bytes& piece : line.pieces) {
+      decoder.Feed(piece);
+      while (decoder.Next(frame)) {
+        const auto reply = vevedo::protocol::ParseReply(frame);
+        valid += reply && reply->checkValid ? 1 : 0;
+        benchmark::DoNotOptimize(reply);
+      }
+    }
+  }
+  if (valid != state.iterations() * line.frames) {
+    state.SkipWithError("the line was not read as intended");
+  }
+  state.SetItemsProcessed(state.iterations() * line.frames);
+  state.SetBytesProcessed(state.iterations() * line.bytes);
+}
+
 // 0: the configuration replies alone; 100 and 1000: the steady state of a running instrument.
 BENCHMARK(BM_ReceiveAndDispatch)->Arg(0)->Arg(100)->Arg(1000);
+BENCHMARK(BM_DecodeAndParse)->Arg(0)->Arg(100)->Arg(1000);
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include "form/main_form_design.h"
 #include "fuzz/receive_script.h"
 #include "link/device_link.h"
-#include "link/frame_crc.h"
 #include "link/null_window_hooks.h"
 #include "params/choice_lists.h"
 #include "platform/null_serial_port.h"
+#include "protocol/frame_crc.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void Require(bool condition) {
 void CheckInvariants(const vevedo::link::DeviceLink& link, const vevedo::form::Control& running,
                      const vevedo::form::Control& gases) {
   Require(link.receiveBuffer.size() <= vevedo::link::kMaxUnterminatedBytes);
-  for (std::uint8_t byte : link.receiveBuffer) Require(byte != vevedo::link::kEndOfFrame);
+  for (std::uint8_t byte : link.receiveBuffer) Require(byte != vevedo::protocol::kEndOfFrame);
   Require(link.FlowReplyCount >= 0 && link.FlowReplyCount < 9);
   Require(link.commCount == 0 || link.commCount == 45 || link.commCount == 47 ||
           link.commCount == 92);

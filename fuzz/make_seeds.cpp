@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/receive_script.h"
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ const std::vector<std::string> kSyncReplies = {"Vers1.06",    "Idsn0000012345678
 Bytes Line(const std::vector<std::string>& replies) {
   Bytes line;
   for (const std::string& reply : replies) {
-    const Bytes frame = vevedo::link::BuildFrame(reply);
+    const Bytes frame = vevedo::protocol::BuildFrame(reply);
     line.insert(line.end(), frame.begin(), frame.end());
   }
   return line;

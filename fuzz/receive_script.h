@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 
 namespace vevedo::fuzz {
 
@@ -43,11 +43,11 @@ inline void SealFrames(std::vector<Step>& steps) {
   }
   std::vector<std::uint8_t> frame;
   for (std::size_t at = 0, start = 0; at < line.size(); ++at) {
-    if (*line[at] != vevedo::link::kEndOfFrame) continue;
+    if (*line[at] != vevedo::protocol::kEndOfFrame) continue;
     if (at - start >= 7) {
       frame.clear();
       for (std::size_t i = start; i + 2 < at; ++i) frame.push_back(*line[i]);
-      const std::uint16_t check = vevedo::link::FrameCrc(frame);
+      const std::uint16_t check = vevedo::protocol::FrameCrc(frame);
       *line[at - 2] = static_cast<std::uint8_t>(check >> 8);
       *line[at - 1] = static_cast<std::uint8_t>(check & 0xFF);
     }

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# Runs the receive-path fuzzer for a while: run.sh BUILD_DIR SECONDS
+# Runs a fuzzer for a while: run.sh BUILD_DIR SECONDS [receive|decoder]  (receive by default)
 # BUILD_DIR is configured with clang, -DVEVEDO_FUZZ=ON (and -DVEVEDO_SANITIZE=ON). The seeds in
 # fuzz/corpus are copied into a working corpus in BUILD_DIR, so the repository stays untouched.
 # Exits non-zero when the fuzzer finds a crash, a hang or a broken invariant.
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 BUILD_DIR SECONDS" >&2
+if [[ $# -lt 2 || $# -gt 3 ]]; then
+  echo "usage: $0 BUILD_DIR SECONDS [receive|decoder]" >&2
   exit 2
 fi
 build_dir=$(realpath "$1")
 seconds=$2
+target=vevedo_fuzz_${3:-receive}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-ninja -j1 -C "$build_dir" vevedo_fuzz_receive
-fuzzer="$build_dir/fuzz/vevedo_fuzz_receive"
-work="$build_dir/fuzz-work"
+ninja -j1 -C "$build_dir" "$target"
+fuzzer="$build_dir/fuzz/$target"
+work="$build_dir/fuzz-work/$target"
 mkdir -p "$work/corpus" "$work/artifacts"
 cp -n "$here"/corpus/* "$work/corpus/" 2>/dev/null || true
 

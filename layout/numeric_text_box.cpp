@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "link/format_reading.h"
-#include "link/leading_number.h"
+#include "protocol/format_reading.h"
+#include "protocol/leading_number.h"
 
 namespace vevedo::layout {
 namespace {
@@ -91,7 +91,8 @@ std::string FormatNumber(const VariantNumber& number, const std::string& pattern
     }
   }
 
-  std::string text = link::FormatFixed(x, integerDigits, mandatoryDecimals + optionalDecimals, '.');
+  std::string text =
+      protocol::FormatFixed(x, integerDigits, mandatoryDecimals + optionalDecimals, '.');
   for (int trimmable = optionalDecimals; trimmable > 0 && text.back() == '0'; --trimmable) {
     text.pop_back();
   }
@@ -156,7 +157,7 @@ std::int16_t NumericTextBox::Key_Down(const std::int16_t& keyCode) {
       numBox_->SetSelStart(caret_);
       numBox_->SetSelLength(1);
       numBox_->SetSelText("1");
-      value_ = link::LeadingNumber(numBox_->Text());
+      value_ = protocol::LeadingNumber(numBox_->Text());
       caret_ = SaturatedInt(static_cast<long long>(caret_) + 1);
       break;
     default:

@@ -9,20 +9,22 @@
 #include "link/instrument_record.h"
 #include "link/window_hooks.h"
 #include "platform/serial_port.h"
+#include "protocol/frame_decoder.h"
+#include "protocol/reply.h"
 
 namespace vevedo::link {
 
-using Frame = std::vector<std::uint8_t>;
-
-// A run of bytes without an end mark this long can never become a reply (the longest is a few
-// dozen bytes), so it is line noise and is dropped rather than kept without limit.
-inline constexpr std::size_t kMaxUnterminatedBytes = 1024;
+using protocol::Frame;
+using protocol::kMaxUnterminatedBytes;
 
 // The main window's side of the device link: the command queue and its pump, the receive buffer
 // and the reply dispatcher with the instrument record. Everything runs on the GUI thread.
 class DeviceLink {
  public:
   DeviceLink(form::Form& form, platform::SerialPort& port, WindowHooks& hooks);
+  // The receive buffer's public view refers into this object.
+  DeviceLink(const DeviceLink&) = delete;
+  DeviceLink& operator=(const DeviceLink&) = delete;
 
   // Frames a command text and appends it to commQueue; a comma goes out as a full stop.
   void SendPacket(std::string_view packet);
@@ -45,7 +47,13 @@ class DeviceLink {
   char DecimalSeparator() const { return decimalSeparator_; }
 
   std::deque<Frame> commQueue;
-  std::vector<std::uint8_t> receiveBuffer;
+
+ private:
+  protocol::FrameDecoder decoder_;  // declared before the public view of its buffer
+
+ public:
+  // The bytes received and not yet cut out as frames (the decoder's own buffer).
+  std::vector<std::uint8_t>& receiveBuffer = decoder_.Pending();
   Frame replyFrame;
   int replyCrIndex = -1;
   InstrumentRecord record;
@@ -53,7 +61,7 @@ class DeviceLink {
   int commCount = 0;  // next activity character (47, 45 or 92); 0 until the first Flow reply
 
  private:
-  void ApplyReply(std::string_view name, std::string_view value);
+  void ApplyReply(const protocol::Reply& reply);
   void ShowMaxFullScale(double value);
   std::string Format(double value) const;
 

@@ -1,7 +1,4 @@
-#include <algorithm>
-
 #include "link/device_link.h"
-#include "link/frame_crc.h"
 
 namespace vevedo::link {
 
@@ -14,25 +11,12 @@ void DeviceLink::MSComm1_OnComm(int eventCode) {
   }
 }
 
-void DeviceLink::ReadComm1() {
-  const std::vector<std::uint8_t> input = port_.Input();
-  receiveBuffer.insert(receiveBuffer.end(), input.begin(), input.end());
-
-  const auto lastEnd = std::find(receiveBuffer.rbegin(), receiveBuffer.rend(), kEndOfFrame);
-  const auto unterminated = static_cast<std::size_t>(lastEnd - receiveBuffer.rbegin());
-  if (unterminated > kMaxUnterminatedBytes) {
-    receiveBuffer.erase(receiveBuffer.end() - static_cast<std::ptrdiff_t>(unterminated),
-                        receiveBuffer.end());
-  }
-}
+void DeviceLink::ReadComm1() { decoder_.Feed(port_.Input()); }
 
 bool DeviceLink::GetCommand() {
   replyCrIndex = -1;
-  const auto end = std::find(receiveBuffer.begin(), receiveBuffer.end(), kEndOfFrame);
-  if (end == receiveBuffer.end()) return false;
-  replyCrIndex = static_cast<int>(end - receiveBuffer.begin());
-  replyFrame.assign(receiveBuffer.begin(), end + 1);
-  receiveBuffer.erase(receiveBuffer.begin(), end + 1);
+  if (!decoder_.Next(replyFrame)) return false;
+  replyCrIndex = static_cast<int>(replyFrame.size()) - 1;
   return true;
 }
 

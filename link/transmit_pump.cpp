@@ -1,7 +1,5 @@
-#include <algorithm>
-
 #include "link/device_link.h"
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 
 namespace vevedo::link {
 
@@ -9,9 +7,7 @@ DeviceLink::DeviceLink(form::Form& form, platform::SerialPort& port, WindowHooks
     : form_(form), port_(port), hooks_(hooks) {}
 
 void DeviceLink::SendPacket(std::string_view packet) {
-  std::string text(packet);
-  std::replace(text.begin(), text.end(), ',', '.');
-  commQueue.push_back(BuildFrame(text));
+  commQueue.push_back(protocol::CommandFrame(packet));
 }
 
 void DeviceLink::TransmitTick() {

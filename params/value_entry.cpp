@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "link/leading_number.h"
 #include "params/parameter_changes.h"
 #include "platform/message_box.h"
+#include "protocol/leading_number.h"
 
 namespace vevedo::params {
 namespace {
@@ -75,7 +75,7 @@ void ParameterChanges::FullScaleEnter() {
   if (TooManyMarks(fullScale, DecimalSeparator())) return;
   link_.SendPacket("Fscl" + fullScale);
   // A set point above the new full scale cannot be reached; bring it down with it.
-  if (link::LeadingNumber(form_.Text("SetPBox")) > link::LeadingNumber(fullScale)) {
+  if (protocol::LeadingNumber(form_.Text("SetPBox")) > protocol::LeadingNumber(fullScale)) {
     form_.SetText("SetPBox", fullScale);
     link_.SendPacket("Sinv" + form_.Text("SetPBox"));
   }

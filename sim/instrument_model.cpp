@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "link/format_reading.h"
-#include "link/frame_crc.h"
-#include "link/leading_number.h"
+#include "protocol/format_reading.h"
+#include "protocol/frame_crc.h"
+#include "protocol/leading_number.h"
 
 namespace vevedo::sim {
 
@@ -55,7 +55,7 @@ bool PassesCheck(std::span<const std::uint8_t> frame) {
   if (frame.size() < 3) return false;
   const std::size_t textLength = frame.size() - 3;
   const auto check = static_cast<std::uint16_t>(frame[textLength] << 8 | frame[textLength + 1]);
-  return link::FrameCrc(frame.first(textLength)) == check;
+  return protocol::FrameCrc(frame.first(textLength)) == check;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ double InstrumentModel::NextEventTime() const {
 void InstrumentModel::Receive(std::span<const std::uint8_t> bytes) {
   if (hungUp_) return;
   for (std::uint8_t byte : bytes) {
-    if (byte != link::kEndOfFrame) {
+    if (byte != protocol::kEndOfFrame) {
       if (received_.size() >= kLongestCommand) received_.clear();
       received_.push_back(byte);
       continue;
@@ -217,7 +217,7 @@ void InstrumentModel::SetPosition(std::string_view name, std::string_view value,
 
 void InstrumentModel::SetFullScale(std::string_view value) {
   if (!IsDecimal(value)) return EmitRefusal();
-  const double fullScale = Hundredths(std::min(link::LeadingNumber(value), kMaxFullScale));
+  const double fullScale = Hundredths(std::min(protocol::LeadingNumber(value), kMaxFullScale));
   if (!(fullScale > 0.0)) return EmitRefusal();
   fullScale_ = fullScale;
   EmitNumber("Fscl", fullScale_);
@@ -230,7 +230,7 @@ void InstrumentModel::SetFullScale(std::string_view value) {
 
 void InstrumentModel::SetSetpoint(std::string_view value) {
   if (!IsDecimal(value)) return EmitRefusal();
-  setpoint_ = Hundredths(std::clamp(link::LeadingNumber(value), 0.0, fullScale_));
+  setpoint_ = Hundredths(std::clamp(protocol::LeadingNumber(value), 0.0, fullScale_));
   EmitNumber("Sinv", setpoint_);
 }
 
@@ -246,7 +246,7 @@ void InstrumentModel::Zero() {
 }
 
 void InstrumentModel::EmitNumber(std::string_view name, double value) {
-  Emit(name, link::FormatFixed(value, 1, 2, '.'));
+  Emit(name, protocol::FormatFixed(value, 1, 2, '.'));
 }
 
 void InstrumentModel::EmitRefusal() { Emit("Uerr", kRefusalCode); }
@@ -254,7 +254,7 @@ void InstrumentModel::EmitRefusal() { Emit("Uerr", kRefusalCode); }
 void InstrumentModel::Emit(std::string_view name, std::string_view value) {
   std::string text(name);
   text += value;
-  std::vector<std::uint8_t> frame = link::BuildFrame(text);
+  std::vector<std::uint8_t> frame = protocol::BuildFrame(text);
   if (faultDice_.Chance(faults_.dropFraction)) return;
   if (faultDice_.Chance(faults_.garbageFraction)) AppendGarbage();
   if (faultDice_.Chance(faults_.corruptFraction)) Corrupt(frame);
@@ -267,9 +267,9 @@ void InstrumentModel::AppendGarbage() {
   std::vector<std::uint8_t> junk(static_cast<std::size_t>(faultDice_.Between(1, 12)));
   for (std::uint8_t& byte : junk) {
     byte = static_cast<std::uint8_t>(faultDice_.Between(1, 255));
-    if (byte == link::kEndOfFrame) byte = '*';
+    if (byte == protocol::kEndOfFrame) byte = '*';
   }
-  junk.push_back(link::kEndOfFrame);
+  junk.push_back(protocol::kEndOfFrame);
   if (PassesCheck(junk)) {
     // Vanishingly rare, but noise must never pass for a reply.
     std::uint8_t& low = junk[junk.size() - 2];
@@ -285,7 +285,7 @@ void InstrumentModel::Corrupt(std::vector<std::uint8_t>& frame) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const auto at = static_cast<std::size_t>(faultDice_.Between(0, last));
     const auto flipped = static_cast<std::uint8_t>(frame[at] ^ faultDice_.Between(1, 255));
-    if (flipped == link::kEndOfFrame) continue;
+    if (flipped == protocol::kEndOfFrame) continue;
     const std::uint8_t original = frame[at];
     frame[at] = flipped;
     // The check's byte adjustment can make two texts share a check value; try another byte.

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "link/frame_crc.h"
 #include "platform/port_names.h"
+#include "protocol/frame_crc.h"
 #include "sim/chunker.h"
 #include "sim/instrument_model.h"
 
@@ -191,7 +191,7 @@ int RunOnPseudoTerminal(const CommandLine& line, std::ostream& out, std::ostream
     } else {
       auto begin = bytes.begin();
       while (begin != bytes.end()) {
-        auto end = std::find(begin, bytes.end(), link::kEndOfFrame);
+        auto end = std::find(begin, bytes.end(), protocol::kEndOfFrame);
         if (end != bytes.end()) ++end;
         pieces.emplace_back(begin, end);
         begin = end;

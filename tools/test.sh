@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the same tests under the address and
-# undefined-behaviour sanitizers, and the receive-path fuzzer for a minute.
+# undefined-behaviour sanitizers, and the two fuzzers (the receive path, the protocol's decoder).
 # Usage: tools/test.sh [--quick]   (--quick: the normal build only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,5 +20,6 @@ ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEVEDO_FUZZ=ON -DVEVEDO_SANITIZE=ON -DVEVEDO_QT=OFF -DVEVEDO_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs" --target vevedo_fuzz_receive
-bash fuzz/run.sh build/fuzz 60
+cmake --build build/fuzz -j "$jobs" --target vevedo_fuzz_receive vevedo_fuzz_decoder
+bash fuzz/run.sh build/fuzz 60 receive
+bash fuzz/run.sh build/fuzz 30 decoder

@@ -16,29 +16,22 @@
 #include "form/form.h"
 #include "form/main_form_design.h"
 #include "link/device_link.h"
-#include "link/frame_crc.h"
 #include "link/window_hooks.h"
 #include "platform/serial_port.h"
+#include "protocol/frame_crc.h"
+#include "tests/protocol/bytes.h"
 
 namespace vevedo::link_test {
 
 using namespace vevedo::link;
+using protocol::BuildFrame;
+using protocol::FrameCrc;
+using protocol::kEndOfFrame;
 
-using Bytes = std::vector<std::uint8_t>;
+using protocol_test::Bytes;
+using protocol_test::Hex;
+using protocol_test::ToBytes;
 using EventLog = std::vector<std::string>;
-
-inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-inline std::string Hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  return text;
-}
 
 // Input arrives as scripted chunks; a chunk longer than the read length is handed over in
 // pieces, as the real port does. Output succeeds only while the port is open.

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "link/device_link.h"
-#include "link/frame_crc.h"
 #include "link_test_support.h"
+#include "protocol/frame_crc.h"
 
 namespace vevedo::link {
 namespace {
+
+using protocol::BuildFrame;
+using protocol::FrameCrc;
+using protocol::kEndOfFrame;
 
 using link_test::Bytes;
 using link_test::Describe;

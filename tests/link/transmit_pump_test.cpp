@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "link/device_link.h"
-#include "link/frame_crc.h"
 #include "link_test_support.h"
+#include "protocol/frame_crc.h"
 
 namespace vevedo::link {
 namespace {
+
+using protocol::BuildFrame;
+using protocol::FrameCrc;
+using protocol::kEndOfFrame;
 
 using link_test::EventLog;
 using link_test::Hex;

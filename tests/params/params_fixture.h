@@ -9,11 +9,11 @@
 #include "form/form.h"
 #include "form/main_form_design.h"
 #include "link/device_link.h"
-#include "link/frame_crc.h"
 #include "link/null_window_hooks.h"
 #include "params/parameter_changes.h"
 #include "platform/message_box.h"
 #include "platform/null_serial_port.h"
+#include "protocol/frame_crc.h"
 
 namespace vevedo::params::testing {
 
@@ -80,7 +80,7 @@ class ParamsTest : public ::testing::Test {
         continue;
       }
       std::string text(frame.begin(), frame.end() - 3);
-      EXPECT_EQ(frame, link::BuildFrame(text)) << text;
+      EXPECT_EQ(frame, protocol::BuildFrame(text)) << text;
       texts.push_back(std::move(text));
     }
     return texts;
@@ -88,7 +88,7 @@ class ParamsTest : public ::testing::Test {
 
   // Runs a reply through the link's own dispatcher, as the receive path would.
   void Reply(const std::string& text) {
-    link.replyFrame = link::BuildFrame(text);
+    link.replyFrame = protocol::BuildFrame(text);
     link.replyCrIndex = static_cast<int>(link.replyFrame.size()) - 1;
     link.DispatchReply();
   }

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "link/frame_crc.h"
-#include "link/leading_number.h"
+#include "protocol/frame_crc.h"
+#include "protocol/leading_number.h"
 #include "tests/sim/reply_frames.h"
 
 namespace vevedo::sim {
@@ -34,7 +34,7 @@ std::vector<NameValue> NamesAndValues(const std::vector<Reply>& replies) {
 std::vector<double> FlowValues(std::span<const std::uint8_t> output) {
   std::vector<double> values;
   for (const Reply& reply : GoodReplies(output, "Flow")) {
-    values.push_back(link::LeadingNumber(reply.value));
+    values.push_back(protocol::LeadingNumber(reply.value));
   }
   return values;
 }
@@ -49,7 +49,7 @@ class InstrumentModelTest : public ::testing::Test {
  protected:
   // Sends one command frame at the present time and returns every reply it produced.
   std::vector<Reply> Send(std::string_view text) {
-    model.Receive(link::BuildFrame(text));
+    model.Receive(protocol::BuildFrame(text));
     return SplitReplies(model.AdvanceTo(model.Now()));
   }
 
@@ -225,9 +225,9 @@ TEST_F(InstrumentModelTest, SetPointIsClampedToAFullScaleSetLater) {
 }
 
 TEST_F(InstrumentModelTest, IgnoresFramesWithABadCheckValue) {
-  std::vector<std::uint8_t> badCheck = link::BuildFrame("Gasi3");
+  std::vector<std::uint8_t> badCheck = protocol::BuildFrame("Gasi3");
   badCheck[badCheck.size() - 2] ^= 0x01;
-  std::vector<std::uint8_t> badText = link::BuildFrame("Gasi3");
+  std::vector<std::uint8_t> badText = protocol::BuildFrame("Gasi3");
   badText[4] = '4';
   model.Receive(badCheck);
   model.Receive(badText);
@@ -243,7 +243,7 @@ TEST_F(InstrumentModelTest, IgnoresUnknownCommandsAndOtherLetterCase) {
 }
 
 TEST_F(InstrumentModelTest, AcceptsACommandFrameInSinglePieces) {
-  const std::vector<std::uint8_t> frame = link::BuildFrame("Outi2");
+  const std::vector<std::uint8_t> frame = protocol::BuildFrame("Outi2");
   for (std::uint8_t byte : frame) model.Receive(std::span(&byte, 1));
   EXPECT_EQ(NamesAndValues(SplitReplies(model.AdvanceTo(model.Now()))),
             (std::vector<NameValue>{{"Outi", "2"}}));
@@ -251,9 +251,9 @@ TEST_F(InstrumentModelTest, AcceptsACommandFrameInSinglePieces) {
 
 TEST_F(InstrumentModelTest, AnswersFramesInArrivalOrderAfterNoise) {
   std::vector<std::uint8_t> bytes(1000, 'x');  // a long run with no end mark
-  bytes.push_back(link::kEndOfFrame);
+  bytes.push_back(protocol::kEndOfFrame);
   for (const char* text : {"Unti4", "Outi3"}) {
-    const std::vector<std::uint8_t> frame = link::BuildFrame(text);
+    const std::vector<std::uint8_t> frame = protocol::BuildFrame(text);
     bytes.insert(bytes.end(), frame.begin(), frame.end());
   }
   model.Receive(bytes);
@@ -269,7 +269,7 @@ TEST_F(InstrumentModelTest, LineNoiseNeverUpsetsIt) {
     model.Receive(std::span(noise).subspan(at, std::min<std::size_t>(997, noise.size() - at)));
     RunFor(0.01);
   }
-  model.Receive(std::vector<std::uint8_t>{link::kEndOfFrame});
+  model.Receive(std::vector<std::uint8_t>{protocol::kEndOfFrame});
   EXPECT_EQ(Reported("Idsn"), options.serialNumber);
   EXPECT_EQ(Reported("Vers"), "02.31");
 }
@@ -377,7 +377,7 @@ TEST_F(InstrumentModelTest, SameSeedGivesTheSameBytesAndAnotherSeedOtherBytes) {
   const auto run = [](const SimOptions& o) {
     InstrumentModel m(o);
     std::vector<std::uint8_t> all = m.AdvanceTo(1.5);
-    m.Receive(link::BuildFrame("?Sync"));
+    m.Receive(protocol::BuildFrame("?Sync"));
     const std::vector<std::uint8_t> more = m.AdvanceTo(3.0);
     all.insert(all.end(), more.begin(), more.end());
     return all;
@@ -402,7 +402,7 @@ TEST_F(InstrumentModelTest, CorruptionSpoilsAFractionOfFramesWithoutSplittingThe
 TEST_F(InstrumentModelTest, FullCorruptionSpoilsEveryFrame) {
   options.faults.corruptFraction = 1.0;
   Restart(options);
-  model.Receive(link::BuildFrame("?Sync"));
+  model.Receive(protocol::BuildFrame("?Sync"));
   const std::vector<Reply> replies = SplitReplies(RunFor(5.0));
   EXPECT_EQ(replies.size(), 50u + 13u + InstrumentModel::GasNames().size());
   for (const Reply& reply : replies) EXPECT_FALSE(reply.checkOk);
@@ -440,7 +440,7 @@ TEST_F(InstrumentModelTest, HangsUpAfterTheGivenTimeAndStaysSilent) {
   EXPECT_EQ(SplitReplies(model.AdvanceTo(5.0)).size(), 20u);
   EXPECT_TRUE(model.HungUp());
   EXPECT_TRUE(std::isinf(model.NextEventTime()));
-  model.Receive(link::BuildFrame("?Sync"));
+  model.Receive(protocol::BuildFrame("?Sync"));
   EXPECT_TRUE(model.AdvanceTo(10.0).empty());
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 
 namespace vevedo::sim::testing {
 
@@ -25,7 +25,7 @@ inline std::vector<Reply> SplitReplies(std::span<const std::uint8_t> output) {
   std::vector<std::uint8_t> current;
   for (std::uint8_t byte : output) {
     current.push_back(byte);
-    if (byte != link::kEndOfFrame) continue;
+    if (byte != protocol::kEndOfFrame) continue;
     Reply reply;
     reply.bytes.swap(current);
     const std::size_t size = reply.bytes.size();
@@ -33,7 +33,7 @@ inline std::vector<Reply> SplitReplies(std::span<const std::uint8_t> output) {
       const std::span<const std::uint8_t> text(reply.bytes.data(), size - 3);
       const auto check =
           static_cast<std::uint16_t>(reply.bytes[size - 3] << 8 | reply.bytes[size - 2]);
-      reply.checkOk = link::FrameCrc(text) == check;
+      reply.checkOk = protocol::FrameCrc(text) == check;
       reply.name.assign(text.begin(), text.begin() + 4);
       reply.value.assign(text.begin() + 4, text.end());
     }

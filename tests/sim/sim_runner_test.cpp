@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 #include "tests/sim/reply_frames.h"
 
 extern char** environ;
@@ -168,7 +168,7 @@ TEST_F(SimRunnerTest, AnswersSyncOnThePublishedLinkAndRemovesItOnSigterm) {
 
   const int fd = OpenRaw(link);
   ASSERT_GE(fd, 0);
-  const std::vector<std::uint8_t> sync = link::BuildFrame("?Sync");
+  const std::vector<std::uint8_t> sync = protocol::BuildFrame("?Sync");
   ASSERT_EQ(write(fd, sync.data(), sync.size()), static_cast<ssize_t>(sync.size()));
   EXPECT_EQ(ReadUntilReply(fd, "Idsn"), "SIMRUNNER0000005");
   close(fd);

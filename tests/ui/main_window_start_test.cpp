@@ -17,10 +17,10 @@
 
 #include "form/main_form_design.h"
 #include "layout/layout_main_window.h"
-#include "link/frame_crc.h"
 #include "params/choice_lists.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_serial_port.h"
+#include "protocol/frame_crc.h"
 #include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/form_binder.h"
@@ -41,7 +41,7 @@ namespace {
 constexpr int kPort = 3;
 
 QByteArray FrameBytes(const std::string& text) {
-  const std::vector<std::uint8_t> frame = vevedo::link::BuildFrame(text);
+  const std::vector<std::uint8_t> frame = vevedo::protocol::BuildFrame(text);
   return QByteArray(reinterpret_cast<const char*>(frame.data()),
                     static_cast<qsizetype>(frame.size()));
 }
@@ -332,7 +332,7 @@ void MainWindowStartTest::unopenablePortStillBringsTheWindowUp() {
   MainWindowWidget* main = Main();
   QVERIFY(main != nullptr);
   QCOMPARE(main->Core().link.commQueue.size(), std::size_t{1});
-  QCOMPARE(main->Core().link.commQueue.front(), vevedo::link::BuildFrame("?Sync"));
+  QCOMPARE(main->Core().link.commQueue.front(), vevedo::protocol::BuildFrame("?Sync"));
   QVERIFY(main->isVisible());
   QVERIFY(rig_->boxes.shown.empty());
   QCOMPARE(main->Timer2().interval(), 100);

@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "link/format_reading.h"
-#include "link/frame_crc.h"
 #include "platform/qt/qt_serial_port.h"
+#include "protocol/format_reading.h"
+#include "protocol/frame_crc.h"
 #include "tests/ui/support/main_window_rig.h"
 #include "ui/application.h"
 #include "ui/form_binder.h"
@@ -193,12 +193,12 @@ void PortMenuTest::receiveBufferAndRecordSurviveTheSwitch() {
   vevedo::link::DeviceLink& link = Main()->Core().link;
   Pty(1).WriteFrame("Fscl50");
   Pty(1).WriteFrame("Idsn1234");
-  QTRY_COMPARE_WITH_TIMEOUT(link.record.FullScaleText, vevedo::link::FormatReading(50), kWait);
+  QTRY_COMPARE_WITH_TIMEOUT(link.record.FullScaleText, vevedo::protocol::FormatReading(50), kWait);
   QTRY_COMPARE_WITH_TIMEOUT(Main()->Core().form.Text("SerialNumberLabel"), std::string("1234"),
                             kWait);
 
   // Half a reply on the old line, then the switch.
-  const std::vector<std::uint8_t> frame = vevedo::link::BuildFrame("IdsnOLD-HALF");
+  const std::vector<std::uint8_t> frame = vevedo::protocol::BuildFrame("IdsnOLD-HALF");
   const std::vector<std::uint8_t> half(frame.begin(), frame.begin() + 6);
   QVERIFY(Pty(1).Write(half));
   QTRY_COMPARE_WITH_TIMEOUT(link.receiveBuffer, half, kWait);
@@ -206,7 +206,7 @@ void PortMenuTest::receiveBufferAndRecordSurviveTheSwitch() {
   QVERIFY(rig_->boxes.shown.empty());
   QCOMPARE(link.receiveBuffer, half);
   QCOMPARE(link.receiveLast(), 5);
-  QCOMPARE(link.record.FullScaleText, vevedo::link::FormatReading(50));
+  QCOMPARE(link.record.FullScaleText, vevedo::protocol::FormatReading(50));
 
   // The leftover joins the first reply on the new line; the joined frame fails its check and is
   // dropped without a word. The next reply is taken.
@@ -216,7 +216,7 @@ void PortMenuTest::receiveBufferAndRecordSurviveTheSwitch() {
   Pty(2).WriteFrame("Idsn9999");
   QTRY_COMPARE_WITH_TIMEOUT(Main()->Core().form.Text("SerialNumberLabel"), std::string("9999"),
                             kWait);
-  QCOMPARE(link.record.FullScaleText, vevedo::link::FormatReading(50));
+  QCOMPARE(link.record.FullScaleText, vevedo::protocol::FormatReading(50));
   QVERIFY(rig_->boxes.shown.empty());
 }
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "link/format_reading.h"
 #include "platform/qt/qt_serial_port.h"
+#include "protocol/format_reading.h"
 #include "sim/instrument_model.h"
 #include "tests/ui/support/main_window_rig.h"
 #include "ui/form_binder.h"
@@ -93,7 +93,7 @@ class SerialLinkE2eTest : public QObject {
   vevedo::link::InstrumentRecord& Record() { return rig_->window->Core().link.record; }
   QString Reading(double value) const {
     return QString::fromStdString(
-        vevedo::link::FormatReading(value, rig_->window->Core().link.DecimalSeparator()));
+        vevedo::protocol::FormatReading(value, rig_->window->Core().link.DecimalSeparator()));
   }
   // The record's flow as a number; NaN when there is none.
   double Flow() const;

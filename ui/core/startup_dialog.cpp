@@ -4,7 +4,7 @@
 #include <string>
 
 #include "layout/window_placement.h"
-#include "link/leading_number.h"
+#include "protocol/leading_number.h"
 
 namespace vevedo::ui {
 namespace {
@@ -69,7 +69,7 @@ void StartupDialog::CommPortCbox_Click(int listIndex) {
   const std::string* entry = form_.ListEntry("CommPortCbox", listIndex);
   const std::string tail = entry != nullptr && entry->size() > 9 ? entry->substr(9) : "";
   form_.SetText("MsgLbl", "");
-  const double number = link::LeadingNumber(tail);
+  const double number = protocol::LeadingNumber(tail);
   bool tried = false;
   if (number >= 1 && number <= 16 && number == std::floor(number)) {
     const int port = static_cast<int>(number);

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <csignal>
 
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 
 namespace vevedo::testing {
 
@@ -96,7 +96,7 @@ bool TestPty::Write(const std::vector<std::uint8_t>& bytes) {
          ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
-void TestPty::WriteFrame(const std::string& text) { Write(link::BuildFrame(text)); }
+void TestPty::WriteFrame(const std::string& text) { Write(protocol::BuildFrame(text)); }
 
 QByteArray TestPty::ReadAvailable() {
   char buffer[512];
@@ -109,7 +109,7 @@ QByteArray TestPty::ReadAvailable() {
 }
 
 bool TestPty::WaitForFrame(const std::string& text, int milliseconds) {
-  const std::vector<std::uint8_t> frame = link::BuildFrame(text);
+  const std::vector<std::uint8_t> frame = protocol::BuildFrame(text);
   const QByteArray wanted(reinterpret_cast<const char*>(frame.data()),
                           static_cast<qsizetype>(frame.size()));
   QElapsedTimer timer;
@@ -152,14 +152,14 @@ std::vector<std::string> DecodeFrames(const QByteArray& bytes) {
   std::vector<std::string> texts;
   qsizetype start = 0;
   for (qsizetype i = 0; i < bytes.size(); ++i) {
-    if (static_cast<std::uint8_t>(bytes[i]) != link::kEndOfFrame) continue;
+    if (static_cast<std::uint8_t>(bytes[i]) != protocol::kEndOfFrame) continue;
     const QByteArray frame = bytes.mid(start, i - start);
     start = i + 1;
     if (frame.size() < 3) continue;
     const std::string text(frame.constData(), static_cast<std::size_t>(frame.size() - 2));
     const unsigned check = static_cast<std::uint8_t>(frame[frame.size() - 2]) * 256u +
                            static_cast<std::uint8_t>(frame[frame.size() - 1]);
-    if (link::FrameCrc(text) == check) texts.push_back(text);
+    if (protocol::FrameCrc(text) == check) texts.push_back(text);
   }
   return texts;
 }

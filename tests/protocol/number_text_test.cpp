@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "link/format_reading.h"
-#include "link/leading_number.h"
+#include "protocol/format_reading.h"
+#include "protocol/leading_number.h"
 
-namespace vevedo::link {
+namespace vevedo::protocol {
 namespace {
 
 struct NumberCase {
@@ -109,4 +109,4 @@ TEST(FormatReading, LargestValuesFormatInFull) {
 }
 
 }  // namespace
-}  // namespace vevedo::link
+}  // namespace vevedo::protocol

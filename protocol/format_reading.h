@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vevedo::link {
+namespace vevedo::protocol {
 
 // The one display format of every number the instrument reports. The pattern is chosen on the
 // value itself, before rounding: below 10 "0.000", below 100 "00.00", below 1000 "000.0", else
@@ -14,4 +14,4 @@ std::string FormatReading(double x, char decimalMark = '.');
 // halves away from zero on the shortest decimal text that reads back as x.
 std::string FormatFixed(double x, int integerDigits, int decimals, char decimalMark);
 
-}  // namespace vevedo::link
+}  // namespace vevedo::protocol

@@ -1,11 +1,11 @@
-#include "link/leading_number.h"
+#include "protocol/leading_number.h"
 
 #include <charconv>
 #include <cstddef>
 #include <limits>
 #include <string>
 
-namespace vevedo::link {
+namespace vevedo::protocol {
 namespace {
 
 constexpr long long kExponentCap = 1'000'000'000;
@@ -78,4 +78,4 @@ double LeadingNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-}  // namespace vevedo::link
+}  // namespace vevedo::protocol

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace vevedo::link {
+namespace vevedo::protocol {
 
 // The number at the start of a text, read the same on every machine: blanks skipped, an optional
 // sign, digits with at most one "." as the decimal point (a comma is no decimal point), an
@@ -10,4 +10,4 @@ namespace vevedo::link {
 // with a number gives 0. A value too large for a double gives an infinity.
 double LeadingNumber(std::string_view text);
 
-}  // namespace vevedo::link
+}  // namespace vevedo::protocol

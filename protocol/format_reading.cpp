@@ -1,11 +1,11 @@
-#include "link/format_reading.h"
+#include "protocol/format_reading.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 
-namespace vevedo::link {
+namespace vevedo::protocol {
 
 std::string FormatFixed(double x, int integerDigits, int decimals, char decimalMark) {
   if (!std::isfinite(x)) throw std::domain_error("not a finite number");
@@ -48,4 +48,4 @@ std::string FormatReading(double x, char decimalMark) {
   return FormatFixed(x, 4, 0, decimalMark);
 }
 
-}  // namespace vevedo::link
+}  // namespace vevedo::protocol

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vevedo::link {
+namespace vevedo::protocol {
 
 inline constexpr std::uint8_t kEndOfFrame = 0x0D;
 
@@ -15,7 +15,13 @@ inline constexpr std::uint8_t kEndOfFrame = 0x0D;
 std::uint16_t FrameCrc(std::span<const std::uint8_t> bytes);
 std::uint16_t FrameCrc(std::string_view text);
 
-// The text's bytes, the two check bytes (high first) and 0x0D. Commands and replies alike.
-std::vector<std::uint8_t> BuildFrame(std::string_view text);
+using Frame = std::vector<std::uint8_t>;
 
-}  // namespace vevedo::link
+// The text's bytes, the two check bytes (high first) and 0x0D. Commands and replies alike.
+Frame BuildFrame(std::string_view text);
+
+// A command text as it goes onto the line: a comma (the decimal mark of some locales) goes out as
+// a full stop, before the check value is computed, so the check covers the text as sent.
+Frame CommandFrame(std::string_view commandText);
+
+}  // namespace vevedo::protocol

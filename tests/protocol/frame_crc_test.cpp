@@ -1,4 +1,4 @@
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,13 @@
 #include <random>
 #include <string>
 
-#include "link/device_link.h"
-#include "link_test_support.h"
+#include "tests/protocol/bytes.h"
 
-namespace vevedo::link {
+namespace vevedo::protocol {
 namespace {
 
-using link_test::Bytes;
-using link_test::Hex;
-using link_test::LinkFixture;
+using protocol_test::Bytes;
+using protocol_test::Hex;
 
 // The published CRC-16 with polynomial 0x1021, start 0xFFFF, no reflection, no final xor.
 std::uint16_t BoostCrc(std::span<const std::uint8_t> bytes) {
@@ -58,11 +56,8 @@ TEST_P(WorkedFrames, FrameCrcGivesTheSentCheck) {
   EXPECT_EQ(FrameCrc(sentText), GetParam().sent);
 }
 
-TEST_P(WorkedFrames, SendPacketQueuesTheFrameByteForByte) {
-  LinkFixture fixture;
-  fixture.link.SendPacket(GetParam().text);
-  ASSERT_EQ(fixture.link.commQueue.size(), 1u);
-  EXPECT_EQ(Hex(fixture.link.commQueue.front()), Hex(GetParam().frame));
+TEST_P(WorkedFrames, CommandFrameIsTheFrameByteForByte) {
+  EXPECT_EQ(Hex(CommandFrame(GetParam().text)), Hex(GetParam().frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,60 +114,8 @@ TEST(FrameCrc, MatchesTheStandardCrcWithTheByteAdjustmentOnRandomInput) {
 
 TEST(FrameCrc, TextAndByteOverloadsAgree) {
   const std::string text = "Flow12.345";
-  EXPECT_EQ(FrameCrc(text), FrameCrc(link_test::ToBytes(text)));
-}
-
-TEST(SendPacket, NoFrameHoldsAnEndMarkBeforeItsEndNorAZeroCheckByte) {
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int> length(1, 24);
-  std::uniform_int_distribution<int> character(0x20, 0x7E);
-  LinkFixture fixture;
-  for (int run = 0; run < 20000; ++run) {
-    std::string text(static_cast<std::size_t>(length(random)), ' ');
-    for (char& c : text) c = static_cast<char>(character(random));
-    fixture.link.SendPacket(text);
-    const Bytes& frame = fixture.link.commQueue.back();
-    ASSERT_EQ(frame.size(), text.size() + 3);
-    ASSERT_EQ(frame.back(), kEndOfFrame);
-    ASSERT_EQ(std::count(frame.begin(), frame.end(), kEndOfFrame), 1) << text;
-    ASSERT_NE(frame[frame.size() - 3], 0x00) << text;
-    ASSERT_NE(frame[frame.size() - 2], 0x00) << text;
-    fixture.link.commQueue.pop_back();
-  }
-}
-
-TEST(SendPacket, CommaGoesOutAsAPoint) {
-  LinkFixture fixture;
-  fixture.link.SendPacket("Fscl25,5");
-  fixture.link.SendPacket("Fscl25.5");
-  ASSERT_EQ(fixture.link.commQueue.size(), 2u);
-  EXPECT_EQ(fixture.link.commQueue[0], fixture.link.commQueue[1]);
-  EXPECT_EQ(fixture.link.commQueue[0], BuildFrame("Fscl25.5"));
-}
-
-TEST(SendPacket, EachCallAppendsOneFrameInCallOrder) {
-  LinkFixture fixture;
-  fixture.link.SendPacket("Gasi3");
-  fixture.link.SendPacket("Gasi3");
-  fixture.link.SendPacket("Zero");
-  ASSERT_EQ(fixture.link.commQueue.size(), 3u);
-  EXPECT_EQ(fixture.link.commQueue[0], BuildFrame("Gasi3"));
-  EXPECT_EQ(fixture.link.commQueue[1], BuildFrame("Gasi3"));
-  EXPECT_EQ(fixture.link.commQueue[2], BuildFrame("Zero"));
-}
-
-TEST(SendPacket, ReadMeterParametersQueuesTheSyncQuery) {
-  LinkFixture fixture;
-  fixture.link.ReadMeterParameters();
-  ASSERT_EQ(fixture.link.commQueue.size(), 1u);
-  EXPECT_EQ(Hex(fixture.link.commQueue.front()), "3F 53 79 6E 63 A4 85 0D");
-}
-
-TEST(SendPacket, WritesNothingToThePort) {
-  LinkFixture fixture;
-  fixture.link.SendPacket("Zero");
-  EXPECT_EQ(fixture.port.outputCalls, 0);
+  EXPECT_EQ(FrameCrc(text), FrameCrc(protocol_test::ToBytes(text)));
 }
 
 }  // namespace
-}  // namespace vevedo::link
+}  // namespace vevedo::protocol

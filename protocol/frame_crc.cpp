@@ -1,6 +1,9 @@
-#include "link/frame_crc.h"
+#include "protocol/frame_crc.h"
 
-namespace vevedo::link {
+#include <algorithm>
+#include <string>
+
+namespace vevedo::protocol {
 
 std::uint16_t FrameCrc(std::span<const std::uint8_t> bytes) {
   std::uint32_t crc = 0xFFFF;
@@ -23,8 +26,8 @@ std::uint16_t FrameCrc(std::string_view text) {
   return FrameCrc(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::vector<std::uint8_t> BuildFrame(std::string_view text) {
-  std::vector<std::uint8_t> frame(text.begin(), text.end());
+Frame BuildFrame(std::string_view text) {
+  Frame frame(text.begin(), text.end());
   const std::uint16_t check = FrameCrc(text);
   frame.push_back(static_cast<std::uint8_t>(check >> 8));
   frame.push_back(static_cast<std::uint8_t>(check & 0xFF));
@@ -32,4 +35,10 @@ std::vector<std::uint8_t> BuildFrame(std::string_view text) {
   return frame;
 }
 
-}  // namespace vevedo::link
+Frame CommandFrame(std::string_view commandText) {
+  std::string text(commandText);
+  std::replace(text.begin(), text.end(), ',', '.');
+  return BuildFrame(text);
+}
+
+}  // namespace vevedo::protocol
