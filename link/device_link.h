@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,11 @@ class DeviceLink {
 
   void ClearReceiveBuffer() { receiveBuffer.clear(); }
   int receiveLast() const { return static_cast<int>(receiveBuffer.size()) - 1; }
+
+  // Told of every reply whose check value holds, after the link has handled it (whether or not
+  // the window could act on all of it); for whatever keeps its own account of the readings, such
+  // as a recording or a trend.
+  std::function<void(const protocol::Reply&)> onReply;
 
   void SetDecimalSeparator(char mark) { decimalSeparator_ = mark; }
   char DecimalSeparator() const { return decimalSeparator_; }

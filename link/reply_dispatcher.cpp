@@ -63,6 +63,7 @@ void DeviceLink::DispatchReply() {
     (void)error;
 #endif
   }
+  if (onReply) onReply(*reply);
 }
 
 void DeviceLink::ShowMaxFullScale(double value) {
