@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "form/control_names.h"
+#include "platform/port_names.h"
+
 namespace vevedo::form {
 namespace {
 
@@ -32,78 +35,80 @@ void BuildMeterDuderaMain(Form& form) {
   AddControl(form, kMainWindowName, Kind::Window, "", kMainWindowCaption);
 
   // The menu bar, left to right. The three entries created switched off stay so.
-  AddMenu(form, "CommPortSelect", kMainWindowName, "Comm Port ");
-  for (int port = 1; port <= 16; ++port) {
-    const std::string name = "SerialPort" + std::to_string(port);
-    AddMenu(form, name.c_str(), "CommPortSelect", "Comm Port " + std::to_string(port));
+  AddMenu(form, names::CommPortSelect, kMainWindowName, std::string(platform::kCommPortCaption));
+  for (int port = platform::kFirstPortNumber; port <= platform::kLastPortNumber; ++port) {
+    AddMenu(form, names::SerialPortMenu(port).c_str(), names::CommPortSelect,
+            platform::CommPortCaption(port));
   }
-  AddMenu(form, "ReadMeterParameters", kMainWindowName, " Read Parameters");
-  AddMenu(form, "ZeroMeter", kMainWindowName, " Zero Meter", false);
-  AddMenu(form, "Certs", kMainWindowName, "Certifications", false);
-  AddMenu(form, "WebLinks", kMainWindowName, "Web Links");
-  AddMenu(form, "ZiriravHomePage", "WebLinks", "Zirirav Home Page");
-  AddMenu(form, "VevedoPage", "WebLinks", "Vevedo Page");
-  AddMenu(form, "PDFInfo", kMainWindowName, "Library", false);
-  AddMenu(form, "VevedoInstructionManual", "PDFInfo", "Vevedo Instruction Manual");
-  AddMenu(form, "VevedoDataSheet", "PDFInfo", "Vevedo Data Sheet");
-  AddMenu(form, "VevedoBrochure", "PDFInfo", "Vevedo Brochure");
+  AddMenu(form, names::ReadMeterParameters, kMainWindowName, " Read Parameters");
+  AddMenu(form, names::ZeroMeter, kMainWindowName, " Zero Meter", false);
+  AddMenu(form, names::Certs, kMainWindowName, "Certifications", false);
+  AddMenu(form, names::WebLinks, kMainWindowName, "Web Links");
+  AddMenu(form, names::ZiriravHomePage, names::WebLinks, "Zirirav Home Page");
+  AddMenu(form, names::VevedoPage, names::WebLinks, "Vevedo Page");
+  AddMenu(form, names::PDFInfo, kMainWindowName, "Library", false);
+  AddMenu(form, names::VevedoInstructionManual, names::PDFInfo, "Vevedo Instruction Manual");
+  AddMenu(form, names::VevedoDataSheet, names::PDFInfo, "Vevedo Data Sheet");
+  AddMenu(form, names::VevedoBrochure, names::PDFInfo, "Vevedo Brochure");
 
   // Readouts.
-  AddControl(form, "UserFrame", Kind::Frame, kMainWindowName, "Mass Flow Controller");
-  AddControl(form, "MassFlowLbl", Kind::Label, "UserFrame", "Mass Flow");
-  AddControl(form, "MassFlowScr", Kind::PictureBox, "UserFrame", "");
-  AddControl(form, "SetPointLbl", Kind::Label, "UserFrame", "Set Point");
-  AddControl(form, "SetpointScr", Kind::PictureBox, "UserFrame", "");
-  AddControl(form, "ValveStateLbl", Kind::Label, "UserFrame", "Valve State");
-  AddControl(form, "ValveScr", Kind::PictureBox, "UserFrame", "");
-  AddControl(form, "FullScaleLbl", Kind::Label, "UserFrame", "Full Scale");
-  AddControl(form, "FullScaleScr", Kind::PictureBox, "UserFrame", "");
+  AddControl(form, names::UserFrame, Kind::Frame, kMainWindowName, "Mass Flow Controller");
+  AddControl(form, names::MassFlowLbl, Kind::Label, names::UserFrame, "Mass Flow");
+  AddControl(form, names::MassFlowScr, Kind::PictureBox, names::UserFrame, "");
+  AddControl(form, names::SetPointLbl, Kind::Label, names::UserFrame, "Set Point");
+  AddControl(form, names::SetpointScr, Kind::PictureBox, names::UserFrame, "");
+  AddControl(form, names::ValveStateLbl, Kind::Label, names::UserFrame, "Valve State");
+  AddControl(form, names::ValveScr, Kind::PictureBox, names::UserFrame, "");
+  AddControl(form, names::FullScaleLbl, Kind::Label, names::UserFrame, "Full Scale");
+  AddControl(form, names::FullScaleScr, Kind::PictureBox, names::UserFrame, "");
   // The activity indicator and the counter label keep their own places in both layouts: left of
   // the mass flow readout, clear of every templated control.
-  AddControl(form, "RunningLabel", Kind::Label, "UserFrame", "");
-  form.SetRect("RunningLabel", {120, 900, 300, 330});
-  form.SetFont("RunningLabel", {"MS Sans Serif", 13.5, true});
-  AddControl(form, "CommCountLabel", Kind::Label, "UserFrame", "");
-  form.SetRect("CommCountLabel", {120, 1560, 300, 255});
+  AddControl(form, names::RunningLabel, Kind::Label, names::UserFrame, "");
+  form.SetRect(names::RunningLabel, {120, 900, 300, 330});
+  form.SetFont(names::RunningLabel, {"MS Sans Serif", 13.5, true});
+  AddControl(form, names::CommCountLabel, Kind::Label, names::UserFrame, "");
+  form.SetRect(names::CommCountLabel, {120, 1560, 300, 255});
 
   // Identity.
-  AddControl(form, "IdFrame", Kind::Frame, "UserFrame", "");
-  AddControl(form, "PassWordLbl", Kind::Label, "IdFrame", "Password");
-  AddControl(form, "PasswordBox", Kind::TextBox, "IdFrame", "0000");
-  form.SetMaxLength("PasswordBox", 4);
-  form.SetFont("PasswordBox", {"MS Sans Serif", 13.5, false});
-  AddControl(form, "MaxFSLbl", Kind::Label, "IdFrame", "Max Full Scale");
-  AddControl(form, "SerialNumberHeaderLbl", Kind::Label, "IdFrame", "Serial Number:");
-  AddControl(form, "SerialNumberLabel", Kind::Label, "IdFrame", "0000000000000000");
-  AddControl(form, "FirmwareHeaderLbl", Kind::Label, "IdFrame", "Firmware Version:");
-  AddControl(form, "FirmwareLabel", Kind::Label, "IdFrame", "00.00");
-  AddControl(form, "LastCaliHeaderLbl", Kind::Label, "IdFrame", "Last Calibration Date");
-  AddControl(form, "LastCaliLbl", Kind::Label, "IdFrame", "00/00/00");
+  AddControl(form, names::IdFrame, Kind::Frame, names::UserFrame, "");
+  AddControl(form, names::PassWordLbl, Kind::Label, names::IdFrame, "Password");
+  AddControl(form, names::PasswordBox, Kind::TextBox, names::IdFrame, "0000");
+  form.SetMaxLength(names::PasswordBox, 4);
+  form.SetFont(names::PasswordBox, {"MS Sans Serif", 13.5, false});
+  AddControl(form, names::MaxFSLbl, Kind::Label, names::IdFrame, "Max Full Scale");
+  AddControl(form, names::SerialNumberHeaderLbl, Kind::Label, names::IdFrame, "Serial Number:");
+  AddControl(form, names::SerialNumberLabel, Kind::Label, names::IdFrame, "0000000000000000");
+  AddControl(form, names::FirmwareHeaderLbl, Kind::Label, names::IdFrame, "Firmware Version:");
+  AddControl(form, names::FirmwareLabel, Kind::Label, names::IdFrame, "00.00");
+  AddControl(form, names::LastCaliHeaderLbl, Kind::Label, names::IdFrame, "Last Calibration Date");
+  AddControl(form, names::LastCaliLbl, Kind::Label, names::IdFrame, "00/00/00");
 
   // Parameter changes.
-  AddControl(form, "ChangeFrame", Kind::Frame, kMainWindowName, "Change ControllerParameters");
-  AddControl(form, "GasChangeLbl", Kind::Label, "ChangeFrame", "Change Gas (Vodadir");
-  AddControl(form, "TMlbl", Kind::Label, "ChangeFrame", "TM");
-  form.SetFont("TMlbl", {"MS Serif", 6, false});
-  AddControl(form, "TMParenthLbl", Kind::Label, "ChangeFrame", ")");
-  AddControl(form, "CBoxGasNames", Kind::ComboBox, "ChangeFrame", "");
-  AddControl(form, "UnitsChangeLbl", Kind::Label, "ChangeFrame", "Change Units");
-  AddControl(form, "CBoxUnitNames", Kind::ComboBox, "ChangeFrame", "");
-  AddControl(form, "OutPutChangeLbl", Kind::Label, "ChangeFrame", "Change Output Signal");
-  AddControl(form, "CBoxOutputNames", Kind::ComboBox, "ChangeFrame", "");
-  AddControl(form, "FullScaleChangeLbl", Kind::Label, "ChangeFrame", "Change Full Scale");
-  AddControl(form, "FullScaleBox", Kind::TextBox, "ChangeFrame", "");
-  form.SetMaxLength("FullScaleBox", 5);
-  AddControl(form, "PasswordChangeLbl", Kind::Label, "ChangeFrame", "Change Password ");
-  AddControl(form, "ChangePasswordBox", Kind::TextBox, "ChangeFrame", "****");
-  AddControl(form, "ValveOperationLbl", Kind::Label, "ChangeFrame", "Change Valve Operation");
-  AddControl(form, "CBoxValveNames", Kind::ComboBox, "ChangeFrame", "");
-  AddControl(form, "SetPointChangeSourceLbl", Kind::Label, "ChangeFrame",
+  AddControl(form, names::ChangeFrame, Kind::Frame, kMainWindowName, "Change ControllerParameters");
+  AddControl(form, names::GasChangeLbl, Kind::Label, names::ChangeFrame, "Change Gas (Vodadir");
+  AddControl(form, names::TMlbl, Kind::Label, names::ChangeFrame, "TM");
+  form.SetFont(names::TMlbl, {"MS Serif", 6, false});
+  AddControl(form, names::TMParenthLbl, Kind::Label, names::ChangeFrame, ")");
+  AddControl(form, names::CBoxGasNames, Kind::ComboBox, names::ChangeFrame, "");
+  AddControl(form, names::UnitsChangeLbl, Kind::Label, names::ChangeFrame, "Change Units");
+  AddControl(form, names::CBoxUnitNames, Kind::ComboBox, names::ChangeFrame, "");
+  AddControl(form, names::OutPutChangeLbl, Kind::Label, names::ChangeFrame, "Change Output Signal");
+  AddControl(form, names::CBoxOutputNames, Kind::ComboBox, names::ChangeFrame, "");
+  AddControl(form, names::FullScaleChangeLbl, Kind::Label, names::ChangeFrame, "Change Full Scale");
+  AddControl(form, names::FullScaleBox, Kind::TextBox, names::ChangeFrame, "");
+  form.SetMaxLength(names::FullScaleBox, 5);
+  AddControl(form, names::PasswordChangeLbl, Kind::Label, names::ChangeFrame, "Change Password ");
+  AddControl(form, names::ChangePasswordBox, Kind::TextBox, names::ChangeFrame, "****");
+  AddControl(form, names::ValveOperationLbl, Kind::Label, names::ChangeFrame,
+             "Change Valve Operation");
+  AddControl(form, names::CBoxValveNames, Kind::ComboBox, names::ChangeFrame, "");
+  AddControl(form, names::SetPointChangeSourceLbl, Kind::Label, names::ChangeFrame,
              "Change Set Point Source");
-  AddControl(form, "CBoxSetpointNames", Kind::ComboBox, "ChangeFrame", "");
-  AddControl(form, "SetPointValueChangeLbl", Kind::Label, "ChangeFrame", "Change Set Point Value");
-  AddControl(form, "SetPBox", Kind::TextBox, "ChangeFrame", "");
-  form.SetMaxLength("SetPBox", 5);
+  AddControl(form, names::CBoxSetpointNames, Kind::ComboBox, names::ChangeFrame, "");
+  AddControl(form, names::SetPointValueChangeLbl, Kind::Label, names::ChangeFrame,
+             "Change Set Point Value");
+  AddControl(form, names::SetPBox, Kind::TextBox, names::ChangeFrame, "");
+  form.SetMaxLength(names::SetPBox, 5);
 }
 
 }  // namespace vevedo::form

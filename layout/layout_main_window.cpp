@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "form/control_names.h"
 #include "form/main_form_design.h"
 #include "layout/layout_templates.h"
 #include "layout/window_placement.h"
@@ -46,7 +47,7 @@ void CentreMainWindow(form::Form& form, const form::Rect& workArea) {
 }  // namespace
 
 void LayoutMainWindow(form::Form& form, bool isMeter, const form::Rect& workArea) {
-  SetVisibleIfPresent(form, "CommCountLabel", false);
+  SetVisibleIfPresent(form, form::names::CommCountLabel, false);
 
   const LayoutTemplate& layout = TemplateFor(isMeter);
 
@@ -55,8 +56,9 @@ void LayoutMainWindow(form::Form& form, bool isMeter, const form::Rect& workArea
   window.height = layout.windowHeight;
   form.SetRect(kMainWindowName, window);
 
-  SetTextIfPresent(form, "ReadMeterParameters", "Read Parameters");
-  SetTextIfPresent(form, "ZeroMeter", isMeter ? "Zero Flow Meter" : "Zero Flow Controller");
+  SetTextIfPresent(form, form::names::ReadMeterParameters, "Read Parameters");
+  SetTextIfPresent(form, form::names::ZeroMeter,
+                   isMeter ? "Zero Flow Meter" : "Zero Flow Controller");
 
   for (std::string_view name : kSetpointAndValveControls) {
     SetVisibleIfPresent(form, name, !isMeter);
@@ -66,36 +68,40 @@ void LayoutMainWindow(form::Form& form, bool isMeter, const form::Rect& workArea
     for (std::string_view name : kSetpointAndValveControls) Place(form, layout, name);
   }
 
-  for (std::string_view name : {"FullScaleLbl", "FullScaleScr", "MassFlowLbl", "MassFlowScr"}) {
+  for (std::string_view name : {form::names::FullScaleLbl, form::names::FullScaleScr,
+                                form::names::MassFlowLbl, form::names::MassFlowScr}) {
     Place(form, layout, name);
   }
 
   // Both kinds share these frame captions; only the zeroing menu entry names the kind.
-  Place(form, layout, "UserFrame");
-  SetTextIfPresent(form, "UserFrame", "Mass Flow Meter");
-  Place(form, layout, "ChangeFrame");
-  SetTextIfPresent(form, "ChangeFrame", "Change Meter Parameters");
+  Place(form, layout, form::names::UserFrame);
+  SetTextIfPresent(form, form::names::UserFrame, "Mass Flow Meter");
+  Place(form, layout, form::names::ChangeFrame);
+  SetTextIfPresent(form, form::names::ChangeFrame, "Change Meter Parameters");
 
-  Place(form, layout, "IdFrame");
-  Place(form, layout, "PassWordLbl");
-  Place(form, layout, "PasswordBox");
-  Place(form, layout, "FirmwareHeaderLbl");
-  SetTextIfPresent(form, "FirmwareHeaderLbl", layout.firmwareHeaderCaption);
-  for (std::string_view name : {"FirmwareLabel", "SerialNumberHeaderLbl", "SerialNumberLabel",
-                                "LastCaliHeaderLbl", "LastCaliLbl"}) {
+  Place(form, layout, form::names::IdFrame);
+  Place(form, layout, form::names::PassWordLbl);
+  Place(form, layout, form::names::PasswordBox);
+  Place(form, layout, form::names::FirmwareHeaderLbl);
+  SetTextIfPresent(form, form::names::FirmwareHeaderLbl, layout.firmwareHeaderCaption);
+  for (std::string_view name :
+       {form::names::FirmwareLabel, form::names::SerialNumberHeaderLbl,
+        form::names::SerialNumberLabel, form::names::LastCaliHeaderLbl, form::names::LastCaliLbl}) {
     Place(form, layout, name);
   }
 
   for (std::string_view name :
-       {"UnitsChangeLbl", "CBoxUnitNames", "OutPutChangeLbl", "CBoxOutputNames", "GasChangeLbl",
-        "TMlbl", "TMParenthLbl", "CBoxGasNames", "FullScaleChangeLbl", "FullScaleBox",
-        "PasswordChangeLbl", "ChangePasswordBox", "ChangeFrame"}) {
+       {form::names::UnitsChangeLbl, form::names::CBoxUnitNames, form::names::OutPutChangeLbl,
+        form::names::CBoxOutputNames, form::names::GasChangeLbl, form::names::TMlbl,
+        form::names::TMParenthLbl, form::names::CBoxGasNames, form::names::FullScaleChangeLbl,
+        form::names::FullScaleBox, form::names::PasswordChangeLbl, form::names::ChangePasswordBox,
+        form::names::ChangeFrame}) {
     Place(form, layout, name);
   }
 
   // Drops any maximum full scale shown here until the instrument reports it again.
-  Place(form, layout, "MaxFSLbl");
-  SetTextIfPresent(form, "MaxFSLbl", layout.maxFullScaleCaption);
+  Place(form, layout, form::names::MaxFSLbl);
+  SetTextIfPresent(form, form::names::MaxFSLbl, layout.maxFullScaleCaption);
 
   CentreMainWindow(form, workArea);
 }

@@ -5,22 +5,23 @@
 #include <string_view>
 #include <utility>
 
+#include "form/control_names.h"
 #include "form/form.h"
 
 namespace vevedo::layout {
 
 // The ten controls of the set point and the valve: a meter has neither, so its layout hides them.
 inline constexpr std::array<std::string_view, 10> kSetpointAndValveControls{
-    "SetPointLbl",
-    "SetpointScr",
-    "ValveStateLbl",
-    "ValveScr",
-    "ValveOperationLbl",
-    "CBoxValveNames",
-    "SetPointChangeSourceLbl",
-    "CBoxSetpointNames",
-    "SetPointValueChangeLbl",
-    "SetPBox"};
+    form::names::SetPointLbl,
+    form::names::SetpointScr,
+    form::names::ValveStateLbl,
+    form::names::ValveScr,
+    form::names::ValveOperationLbl,
+    form::names::CBoxValveNames,
+    form::names::SetPointChangeSourceLbl,
+    form::names::CBoxSetpointNames,
+    form::names::SetPointValueChangeLbl,
+    form::names::SetPBox};
 
 // Lays the main window out for a meter or a controller from its template and centres it in the
 // work area (screen twips). The window is the form's control "MeterDuderaMain"; its rectangle is

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "form/control_names.h"
 #include "link/device_link.h"
 #include "protocol/command_set.h"
 #include "protocol/format_reading.h"
@@ -67,8 +68,9 @@ void DeviceLink::DispatchReply() {
 }
 
 void DeviceLink::ShowMaxFullScale(double value) {
-  const std::string* unit = form_.ListEntry("CBoxUnitNames", record.UnitIndex - 1LL);
-  form_.SetText("MaxFSLbl", "Max Full Scale " + Format(value) + " " + (unit ? *unit : ""));
+  const std::string* unit = form_.ListEntry(form::names::CBoxUnitNames, record.UnitIndex - 1LL);
+  form_.SetText(form::names::MaxFSLbl,
+                "Max Full Scale " + Format(value) + " " + (unit ? *unit : ""));
 }
 
 void DeviceLink::ApplyReply(const protocol::Reply& reply) {
@@ -90,13 +92,13 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       }
       if (FlowReplyCount > 10 || FlowReplyCount < 0) FlowReplyCount = 0;
       if (commCount == kSlash) {
-        form_.SetText("RunningLabel", "/");
+        form_.SetText(form::names::RunningLabel, "/");
         commCount = kHyphen;
       } else if (commCount == kHyphen) {
-        form_.SetText("RunningLabel", "-");
+        form_.SetText(form::names::RunningLabel, "-");
         commCount = kBackslash;
       } else if (commCount == kBackslash) {
-        form_.SetText("RunningLabel", "\\");
+        form_.SetText(form::names::RunningLabel, "\\");
         commCount = kSlash;
       } else {
         commCount = kSlash;
@@ -104,7 +106,7 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       break;
     case Command::Fscl: {
       std::string formatted = Format(v);
-      form_.SetText("FullScaleBox", formatted);
+      form_.SetText(form::names::FullScaleBox, formatted);
       record.FullScaleText = std::move(formatted);
       hooks_.ShowFullScaleScr();
       break;
@@ -114,7 +116,7 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       break;
     case Command::Sinv:
       record.SetpointText = Format(v);
-      if (record.SetpointSourceIndex == 1) form_.SetText("SetPBox", record.SetpointText);
+      if (record.SetpointSourceIndex == 1) form_.SetText(form::names::SetPBox, record.SetpointText);
       hooks_.ShowSetpointScr();
       break;
     case Command::Vlvi:
@@ -127,10 +129,10 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       hooks_.ApplyPasswordLock();
       break;
     case Command::Vers:
-      form_.SetText("FirmwareLabel", std::string(value));
+      form_.SetText(form::names::FirmwareLabel, std::string(value));
       break;
     case Command::Idsn:
-      form_.SetText("SerialNumberLabel", std::string(value));
+      form_.SetText(form::names::SerialNumberLabel, std::string(value));
       break;
     case Command::Gasi:
       record.GasIndex = ToPosition(v);
@@ -142,9 +144,9 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       break;
     case Command::Unti: {
       record.UnitIndex = ToPosition(v);
-      const std::string* unit = form_.ListEntry("CBoxUnitNames", record.UnitIndex - 1LL);
+      const std::string* unit = form_.ListEntry(form::names::CBoxUnitNames, record.UnitIndex - 1LL);
       if (unit == nullptr) throw ReplyActionError("unit position outside the list");
-      form_.SetText("CBoxUnitNames", *unit);
+      form_.SetText(form::names::CBoxUnitNames, *unit);
       hooks_.ShowSetpointScr();
       hooks_.ShowValveScr();
       hooks_.ShowFullScaleScr();
@@ -156,17 +158,17 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       break;
     case Command::Sini:
       record.SetpointSourceIndex = ToPosition(v);
-      if (record.SetpointSourceIndex == 1) form_.SetText("SetPBox", record.SetpointText);
+      if (record.SetpointSourceIndex == 1) form_.SetText(form::names::SetPBox, record.SetpointText);
       hooks_.CBoxSetpointNames_Change();
       break;
     case Command::Gasm:
-      form_.ClearList("CBoxGasNames");
+      form_.ClearList(form::names::CBoxGasNames);
       break;
     case Command::Gasn: {
       // Entries are taken only in order, numbered from 0 by their first character.
       const double number = protocol::LeadingNumber(value.substr(0, 1));
-      if (number == static_cast<double>(form_.Get("CBoxGasNames").list.size())) {
-        form_.AddItem("CBoxGasNames", std::string(value.substr(1)));
+      if (number == static_cast<double>(form_.Get(form::names::CBoxGasNames).list.size())) {
+        form_.AddItem(form::names::CBoxGasNames, std::string(value.substr(1)));
       }
       break;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "form/control_names.h"
 #include "protocol/choice_names.h"
 
 namespace vevedo::params {
@@ -26,12 +27,12 @@ using protocol::kValveEntries;
 
 inline constexpr int kPurgeCode = 3;
 
-inline constexpr ChoiceList kGasList{"CBoxGasNames", "Gasi", kGasEntries};
-inline constexpr ChoiceList kUnitList{"CBoxUnitNames", "Unti", kUnitEntries};
-inline constexpr ChoiceList kOutputList{"CBoxOutputNames", "Outi", kOutputEntries};
-inline constexpr ChoiceList kSetpointSourceList{"CBoxSetpointNames", "Sini",
+inline constexpr ChoiceList kGasList{form::names::CBoxGasNames, "Gasi", kGasEntries};
+inline constexpr ChoiceList kUnitList{form::names::CBoxUnitNames, "Unti", kUnitEntries};
+inline constexpr ChoiceList kOutputList{form::names::CBoxOutputNames, "Outi", kOutputEntries};
+inline constexpr ChoiceList kSetpointSourceList{form::names::CBoxSetpointNames, "Sini",
                                                 kSetpointSourceEntries};
-inline constexpr ChoiceList kValveList{"CBoxValveNames", "Vlvi", kValveEntries};
+inline constexpr ChoiceList kValveList{form::names::CBoxValveNames, "Vlvi", kValveEntries};
 
 // The command for a chosen code: the mnemonic and the code in plain decimal ("Gasi3", "Unti30").
 std::string ChoiceCommand(std::string_view mnemonic, int code);

@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "form/control_names.h"
 #include "params/parameter_changes.h"
 #include "params/value_entry.h"
 
@@ -9,8 +10,9 @@ namespace {
 
 // Always treated in this order.
 constexpr std::array<std::string_view, 8> kLockedControls{
-    "SetPBox",      "FullScaleBox",   "ChangePasswordBox", "CBoxUnitNames",
-    "CBoxGasNames", "CBoxValveNames", "CBoxSetpointNames", "CBoxOutputNames"};
+    form::names::SetPBox,           form::names::FullScaleBox,   form::names::ChangePasswordBox,
+    form::names::CBoxUnitNames,     form::names::CBoxGasNames,   form::names::CBoxValveNames,
+    form::names::CBoxSetpointNames, form::names::CBoxOutputNames};
 
 constexpr char kNewPasswordShown[] = "****";
 constexpr char kPasswordError[] = "Password Error";
@@ -22,7 +24,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void ParameterChanges::SetStartPasswords() {
   EnteredPassword = kNoEnteredPassword;
   link_.record.InstrumentPassword = kPlaceholderInstrumentPassword;
-  form_.SetText("PasswordBox", "");
+  form_.SetText(form::names::PasswordBox, "");
 }
 
 void ParameterChanges::ApplyPasswordLock() {
@@ -36,14 +38,14 @@ void ParameterChanges::ApplyPasswordLock() {
 
 void ParameterChanges::PasswordBox_KeyDown(int& keyCode, int /*shift*/) {
   if (keyCode != kEnterKey) return;
-  EnteredPassword = form_.Text("PasswordBox");
-  form_.SetText("PasswordBox", "");
+  EnteredPassword = form_.Text(form::names::PasswordBox);
+  form_.SetText(form::names::PasswordBox, "");
   ApplyPasswordLock();
 }
 
 void ParameterChanges::ChangePasswordBox_KeyDown(int& keyCode, int /*shift*/) {
   if (keyCode != kEnterKey) return;
-  const std::string text = form_.Text("ChangePasswordBox");
+  const std::string text = form_.Text(form::names::ChangePasswordBox);
   if (text.size() < 4) {
     messageBoxes_.Show("Enter 4 numbers 0-9.", kPasswordError, platform::MsgButtons::Ok);
   } else if (!(IsDigit(text[0]) && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]))) {
@@ -53,7 +55,7 @@ void ParameterChanges::ChangePasswordBox_KeyDown(int& keyCode, int /*shift*/) {
     // Only the first four characters are checked; the instrument gets the whole text.
     link_.SendPacket("Xwrd" + text);
   }
-  form_.SetText("ChangePasswordBox", kNewPasswordShown);
+  form_.SetText(form::names::ChangePasswordBox, kNewPasswordShown);
 }
 
 }  // namespace vevedo::params

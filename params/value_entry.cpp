@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "form/control_names.h"
 #include "params/parameter_changes.h"
 #include "platform/message_box.h"
 #include "protocol/leading_number.h"
@@ -71,24 +72,25 @@ bool ParameterChanges::SetPBox_KeyDown(int& keyCode, int shift) {
 }
 
 void ParameterChanges::FullScaleEnter() {
-  const std::string fullScale = form_.Text("FullScaleBox");
+  const std::string fullScale = form_.Text(form::names::FullScaleBox);
   if (TooManyMarks(fullScale, DecimalSeparator())) return;
   link_.SendPacket("Fscl" + fullScale);
   // A set point above the new full scale cannot be reached; bring it down with it.
-  if (protocol::LeadingNumber(form_.Text("SetPBox")) > protocol::LeadingNumber(fullScale)) {
-    form_.SetText("SetPBox", fullScale);
-    link_.SendPacket("Sinv" + form_.Text("SetPBox"));
+  if (protocol::LeadingNumber(form_.Text(form::names::SetPBox)) >
+      protocol::LeadingNumber(fullScale)) {
+    form_.SetText(form::names::SetPBox, fullScale);
+    link_.SendPacket("Sinv" + form_.Text(form::names::SetPBox));
   }
 }
 
 void ParameterChanges::SetPEnter() {
-  const std::string setpoint = form_.Text("SetPBox");
+  const std::string setpoint = form_.Text(form::names::SetPBox);
   if (TooManyMarks(setpoint, DecimalSeparator())) return;
   link_.SendPacket("Sinv" + setpoint);
 }
 
 void ParameterChanges::FullScaleBox_Validate(bool& cancel) {
-  const std::string fullScale = form_.Text("FullScaleBox");
+  const std::string fullScale = form_.Text(form::names::FullScaleBox);
   if (TooManyMarks(fullScale, DecimalSeparator())) {
     cancel = true;
     return;
@@ -97,8 +99,8 @@ void ParameterChanges::FullScaleBox_Validate(bool& cancel) {
 }
 
 void ParameterChanges::SetPBox_Validate(bool& cancel) {
-  form_.SetText("SetPBox", CollapseDoubleStops(form_.Text("SetPBox")));
-  const std::string setpoint = form_.Text("SetPBox");
+  form_.SetText(form::names::SetPBox, CollapseDoubleStops(form_.Text(form::names::SetPBox)));
+  const std::string setpoint = form_.Text(form::names::SetPBox);
   // Leaving counts full stops whatever the locale's mark, unlike Enter: with a comma as the mark,
   // "1,2,3" passes here (and goes out as 1.2.3) while Enter refuses it.
   if (TooManyMarks(setpoint, '.')) {

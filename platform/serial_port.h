@@ -12,6 +12,9 @@ namespace vevedo::platform {
 inline constexpr int kComEvSend = 1;
 inline constexpr int kComEvReceive = 2;
 
+// The instrument's line: 9600 baud, no parity, 8 data bits, 1 stop bit.
+inline constexpr char kLineSettings[] = "9600,N,8,1";
+
 // A serial port as the program uses it: a port number 1 to 16, a settings text, a read length,
 // open and close, input taken as bytes, output handed over without waiting, and a notification
 // with an event code raised on the GUI thread.

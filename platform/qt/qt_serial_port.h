@@ -41,7 +41,7 @@ class QtSerialPort : public QObject, public SerialPort {
 
   QSerialPort port_;
   int portNumber_ = 1;
-  std::string settings_ = "9600,N,8,1";
+  std::string settings_ = kLineSettings;
   int inputLen_ = 0;
   std::function<void(int)> onComm_;
   bool delivering_ = false;

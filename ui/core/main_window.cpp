@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <exception>
+#include <utility>
 
+#include "form/control_names.h"
 #include "form/main_form_design.h"
+#include "platform/port_names.h"
 
 namespace vevedo::ui {
 namespace {
@@ -15,6 +18,16 @@ void Try(Step&& step) {
     step();
   } catch (const std::exception&) {
   }
+}
+
+// The handler a table holds for a control's exact name, if any.
+template <typename Handler, std::size_t N>
+const Handler* Lookup(const std::pair<std::string_view, Handler> (&table)[N],
+                      std::string_view name) {
+  for (const auto& [key, handler] : table) {
+    if (key == name) return &handler;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -43,7 +56,7 @@ void MeterDuderaMain::Form_Load(char localeDecimalMark) {
     params.FillValveList();
   });
   platform::SerialPort& port = platform_.MSComm1;
-  port.SetSettings("9600,N,8,1");
+  port.SetSettings(platform::kLineSettings);
   port.SetInputLen(24);
   // Without a remembered port there is nothing to open; the window still comes up.
   if (selection_.portSelection) {
@@ -62,7 +75,7 @@ void MeterDuderaMain::Form_Load(char localeDecimalMark) {
 void MeterDuderaMain::SwitchCommPort(int port) {
   platform::SerialPort& comm = platform_.MSComm1;
   comm.Close();
-  if (port >= 1 && port <= 16) {
+  if (port >= platform::kFirstPortNumber && port <= platform::kLastPortNumber) {
     comm.SetCommPort(port);
     if (comm.Open()) {
       portInUse_ = port;
@@ -82,27 +95,28 @@ void MeterDuderaMain::SwitchCommPort(int port) {
 }
 
 void MeterDuderaMain::MenuClick(std::string_view menu) {
-  constexpr std::string_view kSerialPort = "SerialPort";
-  if (menu.starts_with(kSerialPort)) {
+  using form::names::kSerialPortMenuPrefix;
+  if (menu.starts_with(kSerialPortMenuPrefix)) {
     int port = 0;
-    const std::string_view digits = menu.substr(kSerialPort.size());
+    const std::string_view digits = menu.substr(kSerialPortMenuPrefix.size());
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
     if (error == std::errc() && end == digits.data() + digits.size()) SwitchCommPort(port);
-  } else if (menu == "ReadMeterParameters") {
-    link.ReadMeterParameters();
-  } else if (menu == "ZeroMeter") {
-    params.ZeroMeter_Click();
-  } else if (menu == "ZiriravHomePage") {
-    documents.ZiriravHomePage_Click();
-  } else if (menu == "VevedoPage") {
-    documents.VevedoPage_Click();
-  } else if (menu == "VevedoInstructionManual") {
-    documents.VevedoInstructionManual_Click();
-  } else if (menu == "VevedoDataSheet") {
-    documents.VevedoDataSheet_Click();
-  } else if (menu == "VevedoBrochure") {
-    documents.VevedoBrochure_Click();
+    return;
   }
+  using Command = void (*)(MeterDuderaMain&);
+  static constexpr std::pair<std::string_view, Command> kMenuCommands[] = {
+      {form::names::ReadMeterParameters, [](MeterDuderaMain& w) { w.link.ReadMeterParameters(); }},
+      {form::names::ZeroMeter, [](MeterDuderaMain& w) { w.params.ZeroMeter_Click(); }},
+      {form::names::ZiriravHomePage,
+       [](MeterDuderaMain& w) { w.documents.ZiriravHomePage_Click(); }},
+      {form::names::VevedoPage, [](MeterDuderaMain& w) { w.documents.VevedoPage_Click(); }},
+      {form::names::VevedoInstructionManual,
+       [](MeterDuderaMain& w) { w.documents.VevedoInstructionManual_Click(); }},
+      {form::names::VevedoDataSheet,
+       [](MeterDuderaMain& w) { w.documents.VevedoDataSheet_Click(); }},
+      {form::names::VevedoBrochure, [](MeterDuderaMain& w) { w.documents.VevedoBrochure_Click(); }},
+  };
+  if (const Command* command = Lookup(kMenuCommands, menu)) (*command)(*this);
 }
 
 void MeterDuderaMain::HandleDisplayChange(layout::ActiveWindow* active) {
@@ -114,33 +128,56 @@ void MeterDuderaMain::LayoutMainWindow() {
 }
 
 void MeterDuderaMain::ComboPicked(std::string_view box, int listIndex) {
-  if (box == "CBoxGasNames") params.CBoxGasNames_Click(listIndex);
-  if (box == "CBoxUnitNames") params.CBoxUnitNames_Click(listIndex);
-  if (box == "CBoxOutputNames") params.CBoxOutputNames_Click(listIndex);
-  if (box == "CBoxSetpointNames") params.CBoxSetpointNames_Click(listIndex);
-  if (box == "CBoxValveNames") params.CBoxValveNames_Click(listIndex);
+  using Pick = void (params::ParameterChanges::*)(int);
+  static constexpr std::pair<std::string_view, Pick> kPicks[] = {
+      {form::names::CBoxGasNames, &params::ParameterChanges::CBoxGasNames_Click},
+      {form::names::CBoxUnitNames, &params::ParameterChanges::CBoxUnitNames_Click},
+      {form::names::CBoxOutputNames, &params::ParameterChanges::CBoxOutputNames_Click},
+      {form::names::CBoxSetpointNames, &params::ParameterChanges::CBoxSetpointNames_Click},
+      {form::names::CBoxValveNames, &params::ParameterChanges::CBoxValveNames_Click},
+  };
+  if (const Pick* pick = Lookup(kPicks, box)) (params.**pick)(listIndex);
 }
 
 void MeterDuderaMain::TextEdited(std::string_view box) {
-  if (box == "CBoxGasNames") params.CBoxGasNames_Change();
-  if (box == "CBoxUnitNames") params.CBoxUnitNames_Change();
-  if (box == "CBoxOutputNames") params.CBoxOutputNames_Change();
-  if (box == "CBoxSetpointNames") params.CBoxSetpointNames_Change();
-  if (box == "CBoxValveNames") params.CBoxValveNames_Change();
+  // Typing into a drop-down box never changes the choice: the box shows the current one again.
+  using Show = void (params::ParameterChanges::*)();
+  static constexpr std::pair<std::string_view, Show> kShows[] = {
+      {form::names::CBoxGasNames, &params::ParameterChanges::CBoxGasNames_Change},
+      {form::names::CBoxUnitNames, &params::ParameterChanges::CBoxUnitNames_Change},
+      {form::names::CBoxOutputNames, &params::ParameterChanges::CBoxOutputNames_Change},
+      {form::names::CBoxSetpointNames, &params::ParameterChanges::CBoxSetpointNames_Change},
+      {form::names::CBoxValveNames, &params::ParameterChanges::CBoxValveNames_Change},
+  };
+  if (const Show* show = Lookup(kShows, box)) (params.**show)();
 }
 
 bool MeterDuderaMain::KeyDown(std::string_view box, int& keyCode, int shift) {
-  if (box == "PasswordBox") params.PasswordBox_KeyDown(keyCode, shift);
-  if (box == "ChangePasswordBox") params.ChangePasswordBox_KeyDown(keyCode, shift);
-  if (box == "FullScaleBox") return params.FullScaleBox_KeyDown(keyCode, shift);
-  if (box == "SetPBox") return params.SetPBox_KeyDown(keyCode, shift);
+  // The password boxes take every key (their handlers act on Enter); the two number boxes say
+  // whether the key is kept out.
+  using PasswordKey = void (params::ParameterChanges::*)(int&, int);
+  static constexpr std::pair<std::string_view, PasswordKey> kPasswordKeys[] = {
+      {form::names::PasswordBox, &params::ParameterChanges::PasswordBox_KeyDown},
+      {form::names::ChangePasswordBox, &params::ParameterChanges::ChangePasswordBox_KeyDown},
+  };
+  using NumberKey = bool (params::ParameterChanges::*)(int&, int);
+  static constexpr std::pair<std::string_view, NumberKey> kNumberKeys[] = {
+      {form::names::FullScaleBox, &params::ParameterChanges::FullScaleBox_KeyDown},
+      {form::names::SetPBox, &params::ParameterChanges::SetPBox_KeyDown},
+  };
+  if (const PasswordKey* key = Lookup(kPasswordKeys, box)) (params.**key)(keyCode, shift);
+  if (const NumberKey* key = Lookup(kNumberKeys, box)) return (params.**key)(keyCode, shift);
   return false;
 }
 
 bool MeterDuderaMain::Validate(std::string_view box) {
+  using Check = void (params::ParameterChanges::*)(bool&);
+  static constexpr std::pair<std::string_view, Check> kChecks[] = {
+      {form::names::FullScaleBox, &params::ParameterChanges::FullScaleBox_Validate},
+      {form::names::SetPBox, &params::ParameterChanges::SetPBox_Validate},
+  };
   bool cancel = false;
-  if (box == "FullScaleBox") params.FullScaleBox_Validate(cancel);
-  if (box == "SetPBox") params.SetPBox_Validate(cancel);
+  if (const Check* check = Lookup(kChecks, box)) (params.**check)(cancel);
   return cancel;
 }
 
@@ -152,17 +189,21 @@ void MeterDuderaMain::Redraw(std::string_view box, ReadoutPicture& picture, Redr
   readoutView_->Draw(box, picture);
 }
 
-void MeterDuderaMain::ShowMassFlowScr() { Redraw("MassFlowScr", massFlow_, &ui::ShowMassFlowScr); }
-void MeterDuderaMain::ShowSetpointScr() { Redraw("SetpointScr", setpoint_, &ui::ShowSetpointScr); }
-void MeterDuderaMain::ShowFullScaleScr() {
-  Redraw("FullScaleScr", fullScale_, &ui::ShowFullScaleScr);
+void MeterDuderaMain::ShowMassFlowScr() {
+  Redraw(form::names::MassFlowScr, massFlow_, &ui::ShowMassFlowScr);
 }
-void MeterDuderaMain::ShowValveScr() { Redraw("ValveScr", valve_, &ui::ShowValveScr); }
+void MeterDuderaMain::ShowSetpointScr() {
+  Redraw(form::names::SetpointScr, setpoint_, &ui::ShowSetpointScr);
+}
+void MeterDuderaMain::ShowFullScaleScr() {
+  Redraw(form::names::FullScaleScr, fullScale_, &ui::ShowFullScaleScr);
+}
+void MeterDuderaMain::ShowValveScr() { Redraw(form::names::ValveScr, valve_, &ui::ShowValveScr); }
 
 const ReadoutPicture& MeterDuderaMain::Picture(std::string_view box) const {
-  if (form::SameName(box, "SetpointScr")) return setpoint_;
-  if (form::SameName(box, "FullScaleScr")) return fullScale_;
-  if (form::SameName(box, "ValveScr")) return valve_;
+  if (form::SameName(box, form::names::SetpointScr)) return setpoint_;
+  if (form::SameName(box, form::names::FullScaleScr)) return fullScale_;
+  if (form::SameName(box, form::names::ValveScr)) return valve_;
   return massFlow_;
 }
 

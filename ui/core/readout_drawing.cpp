@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "form/control_names.h"
+
 namespace vevedo::ui {
 namespace {
 
@@ -89,28 +91,32 @@ std::string_view EntryAtPosition(const form::Form& form, std::string_view listBo
 
 ReadoutPicture ShowMassFlowScr(const form::Form& form, const link::InstrumentRecord& record,
                                const TextMeasurer& measurer, BoxSize box) {
-  return DrawValueReadout(record.FlowText, CurrentText(form, "CBoxUnitNames"),
-                          EntryAtPosition(form, "CBoxGasNames", record.InstrumentGasIndex),
-                          kGasPoints, measurer, box);
+  return DrawValueReadout(
+      record.FlowText, CurrentText(form, form::names::CBoxUnitNames),
+      EntryAtPosition(form, form::names::CBoxGasNames, record.InstrumentGasIndex), kGasPoints,
+      measurer, box);
 }
 
 ReadoutPicture ShowFullScaleScr(const form::Form& form, const link::InstrumentRecord& record,
                                 const TextMeasurer& measurer, BoxSize box) {
-  return DrawValueReadout(record.FullScaleText, CurrentText(form, "CBoxUnitNames"),
-                          EntryAtPosition(form, "CBoxGasNames", record.InstrumentGasIndex),
-                          kGasPoints, measurer, box);
+  return DrawValueReadout(
+      record.FullScaleText, CurrentText(form, form::names::CBoxUnitNames),
+      EntryAtPosition(form, form::names::CBoxGasNames, record.InstrumentGasIndex), kGasPoints,
+      measurer, box);
 }
 
 ReadoutPicture ShowSetpointScr(const form::Form& form, const link::InstrumentRecord& record,
                                const TextMeasurer& measurer, BoxSize box) {
-  return DrawValueReadout(record.SetpointText, CurrentText(form, "CBoxUnitNames"),
-                          EntryAtPosition(form, "CBoxSetpointNames", record.SetpointSourceIndex),
-                          kSetpointSourcePoints, measurer, box);
+  return DrawValueReadout(
+      record.SetpointText, CurrentText(form, form::names::CBoxUnitNames),
+      EntryAtPosition(form, form::names::CBoxSetpointNames, record.SetpointSourceIndex),
+      kSetpointSourcePoints, measurer, box);
 }
 
 ReadoutPicture ShowValveScr(const form::Form& form, const link::InstrumentRecord& record,
                             const TextMeasurer& measurer, BoxSize box) {
-  return DrawCentredName(EntryAtPosition(form, "CBoxValveNames", record.valveIndex), measurer, box);
+  return DrawCentredName(EntryAtPosition(form, form::names::CBoxValveNames, record.valveIndex),
+                         measurer, box);
 }
 
 std::string AccessibleDescription(const ReadoutPicture& picture) {

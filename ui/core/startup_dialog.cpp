@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "form/control_names.h"
 #include "layout/window_placement.h"
+#include "platform/port_names.h"
 #include "protocol/leading_number.h"
 
 namespace vevedo::ui {
@@ -25,27 +27,30 @@ void Add(form::Form& form, const char* name, form::Kind kind, const char* contai
 void BuildZiriravStartup(form::Form& form) {
   Add(form, kStartupDialogName, form::Kind::Window, "", "Startup",
       {0, 0, kStartupDialogWidth, kStartupDialogHeight});
-  Add(form, "SelectPortLbl", form::Kind::Label, kStartupDialogName, "Select Serial Port Channel",
-      {360, 360, 2295, 255});
-  Add(form, "CommPortCbox", form::Kind::ComboBox, kStartupDialogName, "None",
+  Add(form, form::names::SelectPortLbl, form::Kind::Label, kStartupDialogName,
+      "Select Serial Port Channel", {360, 360, 2295, 255});
+  Add(form, form::names::CommPortCbox, form::Kind::ComboBox, kStartupDialogName, "None",
       {360, 720, 1935, 315});
   std::vector<std::string> ports;
-  for (int port = 1; port <= 16; ++port) ports.push_back("Comm Port " + std::to_string(port));
-  form.SetList("CommPortCbox", std::move(ports));
-  Add(form, "MsgLbl", form::Kind::Label, kStartupDialogName, "", {240, 1320, 2535, 255});
-  form.SetForeColour("MsgLbl", form::kDarkRed);
-  Add(form, "MeterSelectFrame", form::Kind::Frame, kStartupDialogName, "Meter Selection",
+  for (int port = platform::kFirstPortNumber; port <= platform::kLastPortNumber; ++port) {
+    ports.push_back(platform::CommPortCaption(port));
+  }
+  form.SetList(form::names::CommPortCbox, std::move(ports));
+  Add(form, form::names::MsgLbl, form::Kind::Label, kStartupDialogName, "", {240, 1320, 2535, 255});
+  form.SetForeColour(form::names::MsgLbl, form::kDarkRed);
+  Add(form, form::names::MeterSelectFrame, form::Kind::Frame, kStartupDialogName, "Meter Selection",
       {2880, 240, 2175, 1575});
-  Add(form, "MeterVedaruSelect", form::Kind::OptionButton, "MeterSelectFrame", "Vedaru Meter",
-      {240, 360, 1815, 255});
-  form.SetEnabled("MeterVedaruSelect", false);
-  Add(form, "MeterZuvizedSelect", form::Kind::OptionButton, "MeterSelectFrame", "Zuvized Series",
-      {240, 720, 1815, 255});
-  form.SetEnabled("MeterZuvizedSelect", false);
-  Add(form, "SeriesDuderaSelect", form::Kind::OptionButton, "MeterSelectFrame", "Vevedo Meter",
-      {240, 1080, 1815, 255});
-  form.SetChecked("SeriesDuderaSelect", true);
-  Add(form, "OkCommand", form::Kind::Button, kStartupDialogName, "OK", {2040, 2160, 1215, 495});
+  Add(form, form::names::MeterVedaruSelect, form::Kind::OptionButton, form::names::MeterSelectFrame,
+      "Vedaru Meter", {240, 360, 1815, 255});
+  form.SetEnabled(form::names::MeterVedaruSelect, false);
+  Add(form, form::names::MeterZuvizedSelect, form::Kind::OptionButton,
+      form::names::MeterSelectFrame, "Zuvized Series", {240, 720, 1815, 255});
+  form.SetEnabled(form::names::MeterZuvizedSelect, false);
+  Add(form, form::names::SeriesDuderaSelect, form::Kind::OptionButton,
+      form::names::MeterSelectFrame, "Vevedo Meter", {240, 1080, 1815, 255});
+  form.SetChecked(form::names::SeriesDuderaSelect, true);
+  Add(form, form::names::OkCommand, form::Kind::Button, kStartupDialogName, "OK",
+      {2040, 2160, 1215, 495});
 }
 
 StartupDialog::StartupDialog(form::Form& form, platform::SerialPort& StartUpPort,
@@ -62,16 +67,18 @@ void StartupDialog::Place(const form::Rect& workArea) {
 void StartupDialog::Form_Load(const form::Rect& workArea) {
   form_.SetRect(kStartupDialogName, {0, 0, kStartupDialogWidth, kStartupDialogHeight});
   Place(workArea);
-  form_.SetEnabled("OkCommand", false);
+  form_.SetEnabled(form::names::OkCommand, false);
 }
 
 void StartupDialog::CommPortCbox_Click(int listIndex) {
-  const std::string* entry = form_.ListEntry("CommPortCbox", listIndex);
-  const std::string tail = entry != nullptr && entry->size() > 9 ? entry->substr(9) : "";
-  form_.SetText("MsgLbl", "");
+  const std::string* entry = form_.ListEntry(form::names::CommPortCbox, listIndex);
+  const std::size_t start = platform::kPortListNumberStart;
+  const std::string tail = entry != nullptr && entry->size() > start ? entry->substr(start) : "";
+  form_.SetText(form::names::MsgLbl, "");
   const double number = protocol::LeadingNumber(tail);
   bool tried = false;
-  if (number >= 1 && number <= 16 && number == std::floor(number)) {
+  if (number >= platform::kFirstPortNumber && number <= platform::kLastPortNumber &&
+      number == std::floor(number)) {
     const int port = static_cast<int>(number);
     StartUpPort_.SetCommPort(port);
     if (StartUpPort_.Open()) {
@@ -81,10 +88,10 @@ void StartupDialog::CommPortCbox_Click(int listIndex) {
     }
   }
   if (tried) {
-    form_.SetEnabled("OkCommand", true);
+    form_.SetEnabled(form::names::OkCommand, true);
   } else {
-    form_.SetText("MsgLbl", "Port" + tail + " not active");
-    form_.SetEnabled("OkCommand", false);
+    form_.SetText(form::names::MsgLbl, "Port" + tail + " not active");
+    form_.SetEnabled(form::names::OkCommand, false);
   }
 }
 
