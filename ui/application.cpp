@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <utility>
 
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_serial_port.h"
@@ -11,10 +12,12 @@
 
 namespace vevedo::ui {
 
-Application::Application(Seams seams)
-    : seams_(seams),
-      startUpPort_(std::make_unique<platform::QtSerialPort>()),
-      comm_(std::make_unique<platform::QtSerialPort>()) {
+Application::Application(Seams seams) : seams_(std::move(seams)) {
+  if (!seams_.makeSerialPort) {
+    seams_.makeSerialPort = [] { return std::make_unique<platform::QtSerialPort>(); };
+  }
+  startUpPort_ = seams_.makeSerialPort();
+  comm_ = seams_.makeSerialPort();
   setObjectName("MDIZiriravForm");
   setWindowTitle(kFrameCaption);
   QAction* startup = menuBar()->addAction("Startup");

@@ -29,6 +29,9 @@ class Application : public QMainWindow {
     platform::MessageBoxes& messageBoxes;
     platform::Launcher& launcher;
     platform::Screen& screen;
+    // Makes the serial ports of the start-up dialog and the main window; a real QSerialPort
+    // unless a test gives ports of its own (one that will not open, that fails a write ...).
+    std::function<std::unique_ptr<platform::SerialPort>()> makeSerialPort = {};
   };
 
   explicit Application(Seams seams);

@@ -16,19 +16,6 @@
 
 namespace vevedo::testing {
 
-platform::MsgAnswer ScriptedMessageBoxes::Show(const std::string& text, const std::string& caption,
-                                               platform::MsgButtons buttons) {
-  shown.push_back({text, caption, buttons});
-  if (!answers.empty()) {
-    const platform::MsgAnswer answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  if (buttons == platform::MsgButtons::Ok) return platform::MsgAnswer::Ok;
-  return buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No
-                                                : platform::MsgAnswer::Cancel;
-}
-
 bool RecordingLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
                               platform::WindowStyle style) {
   started.push_back({program, arguments, style});

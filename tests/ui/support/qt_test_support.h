@@ -12,31 +12,9 @@
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
+#include "tests/support/platform_doubles.h"
 
 namespace vevedo::testing {
-
-// The operator's answers to message boxes, given in advance; every box shown is recorded.
-class ScriptedMessageBoxes : public platform::MessageBoxes {
- public:
-  struct Shown {
-    std::string text;
-    std::string caption;
-    platform::MsgButtons buttons;
-  };
-  platform::MsgAnswer Show(const std::string& text, const std::string& caption,
-                           platform::MsgButtons buttons) override;
-  void Answer(platform::MsgAnswer answer) { answers.push_back(answer); }
-
-  std::deque<platform::MsgAnswer> answers;  // an unscripted box is closed (Cancel or No)
-  std::vector<Shown> shown;
-};
-
-// A screen whose work area the test sets.
-class FixedScreen : public platform::Screen {
- public:
-  form::Rect WorkArea() const override { return area; }
-  form::Rect area{0, 0, 15360, 11520};  // 1024 x 768 pixels at 15 twips a pixel
-};
 
 // Records the programs and addresses it is asked to start; nothing is started.
 class RecordingLauncher : public platform::Launcher {
