@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QStringList>
 #include <QtGlobal>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "platform/qt/qt_launcher.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_screen.h"
@@ -22,6 +24,14 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const vevedo::app::CommandLine commandLine = vevedo::app::ParseCommandLine(arguments);
+  if (commandLine.action == vevedo::app::CommandLine::Action::Exit) {
+    std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
+    std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
+    return commandLine.exitCode;
+  }
   if (!DisplayAvailable()) {
     std::fprintf(stderr,
                  "vevedo: no display found; run it under a virtual one: "
@@ -30,6 +40,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vevedo");
+  QApplication::setApplicationVersion(QStringLiteral(VEVEDO_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
 
   vevedo::platform::QtMessageBoxes messageBoxes;

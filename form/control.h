@@ -76,6 +76,8 @@ struct Control {
   Rect rect;
   Font font;
   int maxLength = 0;  // text boxes; 0 means no limit
+  // The label whose caption names this control for assistive technology; empty when none does.
+  std::string namedBy;
 };
 
 }  // namespace vevedo::form

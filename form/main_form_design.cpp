@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "form/control_labels.h"
 #include "form/control_names.h"
 #include "platform/port_names.h"
 
@@ -14,6 +15,7 @@ void AddControl(Form& form, const char* name, Kind kind, const char* container, 
   control.kind = kind;
   control.container = container;
   control.text = std::move(text);
+  control.namedBy = MainWindowLabelOf(name);
   form.Add(std::move(control));
 }
 

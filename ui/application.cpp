@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <utility>
 
+#include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_serial_port.h"
 #include "ui/main_window_widget.h"
@@ -55,7 +56,16 @@ void Application::LoadMainWindow() {
   main_ = std::make_unique<MainWindowWidget>(
       MeterDuderaMain::Platform{*comm_, seams_.messageBoxes, seams_.launcher, seams_.screen},
       selection_);
+  OwnMessageBoxes(main_.get());
   main_->Load();
+}
+
+// Only the main window raises message boxes (the start-up dialog reports a failed port trial in
+// its own label), so they open over it. A stand-in for the boxes has no windows to belong to.
+void Application::OwnMessageBoxes(QWidget* window) {
+  if (auto* boxes = dynamic_cast<platform::QtMessageBoxes*>(&seams_.messageBoxes)) {
+    boxes->SetParent(window);
+  }
 }
 
 }  // namespace vevedo::ui

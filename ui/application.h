@@ -49,6 +49,7 @@ class Application : public QMainWindow {
 
  private:
   void LoadMainWindow();
+  void OwnMessageBoxes(QWidget* window);
 
   Seams seams_;
   PortSelection selection_;

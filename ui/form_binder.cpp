@@ -19,6 +19,8 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "form/control_labels.h"
+#include "layout/tab_order.h"
 #include "platform/qt/qt_screen.h"
 #include "ui/key_codes.h"
 #include "ui/readout_widget.h"
@@ -33,6 +35,15 @@ QString Latin1(const std::string& text) {
 std::string ToLatin1(const QString& text) {
   const QByteArray bytes = text.toLatin1();
   return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+bool IsEditingShortcut(const QKeyEvent& key) {
+  for (QKeySequence::StandardKey shortcut :
+       {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo}) {
+    if (key.matches(shortcut)) return true;
+  }
+  return false;
 }
 
 QColor ToQColor(form::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
@@ -112,6 +123,7 @@ FormBinder::FormBinder(form::Form& form, QWidget* window, QWidget* client, QMenu
     }
   }
   for (const auto& control : form_.Controls()) ApplyAll(*control);
+  NameAfterLabels();
   form_.SetObserver(this);
 }
 
@@ -214,6 +226,33 @@ void FormBinder::Create(const form::Control& control) {
   }
   widget->setObjectName(Latin1(name));
   widgets_.insert(Latin1(name).toLower(), widget);
+}
+
+// The captions of the labels that name controls never change while the window lives, so the
+// names are given once. The label becomes the control's buddy as well, which assistive technology
+// reads as the control's "labelled by" relation.
+void FormBinder::NameAfterLabels() {
+  for (const auto& control : form_.Controls()) {
+    if (control->namedBy.empty()) continue;
+    QWidget* widget = Widget(control->name);
+    const form::Control* label = form_.Find(control->namedBy);
+    if (widget == nullptr || label == nullptr) continue;
+    widget->setAccessibleName(Latin1(form::AccessibleName(label->text)));
+    if (auto* caption = qobject_cast<QLabel*>(Widget(label->name))) caption->setBuddy(widget);
+  }
+}
+
+// Tab follows the controls where they stand now. A layout moves one control after another, so the
+// order is worked out again whenever a control that takes the focus or holds others has moved;
+// the last move leaves it right.
+void FormBinder::ChainTabOrder() {
+  QWidget* previous = nullptr;
+  for (const std::string& name : layout::TabOrder(form_)) {
+    QWidget* widget = Widget(name);
+    if (widget == nullptr) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
 }
 
 void FormBinder::CreateMenu(const form::Control& control) {
@@ -372,6 +411,9 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
     }
     case form::Property::Rect:
       Place(widget, control);
+      if (control.kind != form::Kind::Label && control.kind != form::Kind::PictureBox) {
+        ChainTabOrder();
+      }
       break;
     case form::Property::Font:
       widget->setFont(ControlFont(control));
@@ -395,6 +437,10 @@ bool FormBinder::eventFilter(QObject* watched, QEvent* event) {
     if (isCombo) {
       return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     }
+    // The standard editing shortcuts are the box's own, as in any text box: the key handlers would
+    // read Ctrl+A as the letter A and refuse it. What a paste or an undo brings in still has to
+    // pass the box's validator.
+    if (IsEditingShortcut(*key)) return false;
     int keyCode = VirtualKeyCode(*key);
     bool swallow = handlers_.keyDown && handlers_.keyDown(name, keyCode, ShiftState(*key));
     // A key that would type a character the box does not take (a symbol from Shift and a digit,

@@ -70,6 +70,8 @@ class FormBinder : public QObject, public form::FormObserver {
   void Place(QWidget* widget, const form::Control& control);
   QWidget* Container(const form::Control& control) const;
   static void SyncCurrentEntry(QComboBox* combo, const QString& text);
+  void NameAfterLabels();
+  void ChainTabOrder();
 
   form::Form& form_;
   QWidget* window_;

@@ -8,6 +8,8 @@ MsgAnswer QtMessageBoxes::Show(const std::string& text, const std::string& capti
                                MsgButtons buttons) {
   QMessageBox box(parent_);
   box.setIcon(QMessageBox::NoIcon);
+  // Blocking only the window that asked keeps the program's other windows usable meanwhile.
+  if (parent_ != nullptr) box.setWindowModality(Qt::WindowModal);
   box.setWindowTitle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
   box.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   switch (buttons) {

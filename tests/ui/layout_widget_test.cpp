@@ -292,6 +292,9 @@ void LayoutWidgetTest::maxFullScaleCaptionResetByLayout() {
   QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Max Full Scale 100.0 sl/m"), kWait);
   rig.pty.WriteFrame("Type1");
   QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Max Full Scale"), kWait);
+  // A kind reply lays the window out again on the pump's next tick; a maximum that came in
+  // before that would be reset once more.
+  QTRY_VERIFY_WITH_TIMEOUT(!rig.window->Core().link.record.RelayoutPending, kWait);
   rig.pty.WriteFrame("?Ffs150");
   QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Max Full Scale 150.0 sl/m"), kWait);
   rig.pty.WriteFrame("Type0");

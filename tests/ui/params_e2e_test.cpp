@@ -138,7 +138,9 @@ void ParamsE2eTest::massFlowReadoutFollowsTheInstrument() {
   QCOMPARE(rig.Description("MassFlowScr").section(' ', 0, 0),
            QString::fromStdString(rig.window->Core().link.record.FlowText));
   QTRY_VERIFY_WITH_TIMEOUT(qAbs(ShownValue(rig.Description("MassFlowScr")) - 25.5) < 1, kWait);
-  QVERIFY(rig.Description("MassFlowScr").contains(" scc/s \n"));
+  // The readout takes the unit at its first reading after the unit reply, and the reading shown
+  // may still be one from before it.
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Description("MassFlowScr").contains(" scc/s \n"), kWait);
 
   rig.TypePassword("1234");
   QVERIFY(rig.Unlocked());

@@ -49,19 +49,7 @@ struct Rig : vevedo::testing::MainWindowRig {
     }
   }
   // The command texts queued since the last call.
-  QStringList Queued() {
-    QByteArray bytes;
-    for (const auto& frame : window->Core().link.commQueue) {
-      bytes.append(reinterpret_cast<const char*>(frame.data()),
-                   static_cast<qsizetype>(frame.size()));
-    }
-    window->Core().link.commQueue.clear();
-    QStringList texts;
-    for (const std::string& text : vevedo::testing::DecodeFrames(bytes)) {
-      texts << QString::fromStdString(text);
-    }
-    return texts;
-  }
+  QStringList Queued() { return vevedo::testing::TakeQueued(*window); }
   void Unlock() {
     TypePassword("4817");
     QVERIFY(Unlocked());
@@ -515,7 +503,6 @@ void ParamsWidgetTest::keysWithoutCharacterKeepTheText_data() {
   QTest::newRow("Alt") << int(Qt::Key_Alt) << int(Qt::AltModifier);
   QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
   QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << int(Qt::NoModifier);
-  QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
   QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier);
 }
 

@@ -12,13 +12,14 @@ namespace vevedo::ui {
 namespace {
 
 void Add(form::Form& form, const char* name, form::Kind kind, const char* container,
-         std::string text, form::Rect rect) {
+         std::string text, form::Rect rect, const char* namedBy = "") {
   form::Control control;
   control.name = name;
   control.kind = kind;
   control.container = container;
   control.text = std::move(text);
   control.rect = rect;
+  control.namedBy = namedBy;
   form.Add(std::move(control));
 }
 
@@ -30,7 +31,7 @@ void BuildZiriravStartup(form::Form& form) {
   Add(form, form::names::SelectPortLbl, form::Kind::Label, kStartupDialogName,
       "Select Serial Port Channel", {360, 360, 2295, 255});
   Add(form, form::names::CommPortCbox, form::Kind::ComboBox, kStartupDialogName, "None",
-      {360, 720, 1935, 315});
+      {360, 720, 1935, 315}, form::names::SelectPortLbl);
   std::vector<std::string> ports;
   for (int port = platform::kFirstPortNumber; port <= platform::kLastPortNumber; ++port) {
     ports.push_back(platform::CommPortCaption(port));

@@ -41,6 +41,17 @@ QStringList ToQStringList(std::span<const std::string_view> entries) {
   return texts;
 }
 
+QStringList TakeQueued(ui::MainWindowWidget& window) {
+  QByteArray bytes;
+  for (const auto& frame : window.Core().link.commQueue) {
+    bytes.append(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+  }
+  window.Core().link.commQueue.clear();
+  QStringList texts;
+  for (const std::string& text : DecodeFrames(bytes)) texts << QString::fromStdString(text);
+  return texts;
+}
+
 QComboBox* PortBox(ui::StartupDialogWidget* dialog) {
   return qobject_cast<QComboBox*>(dialog->Binder().Widget("CommPortCbox"));
 }
@@ -53,22 +64,22 @@ QLabel* MessageLabel(ui::StartupDialogWidget* dialog) {
   return qobject_cast<QLabel*>(dialog->Binder().Widget("MsgLbl"));
 }
 
-ui::StartupDialogWidget* ApplicationRig::OpenStartup() {
+ui::StartupDialogWidget* OpenStartup(ui::Application& app) {
   QAction* startup = app.findChild<QAction*>("StartupMenu");
   if (startup == nullptr) return nullptr;
   startup->trigger();
   return app.Dialog();
 }
 
-QPushButton* ApplicationRig::PickPort(int port) {
-  ui::StartupDialogWidget* dialog = OpenStartup();
+QPushButton* PickPort(ui::Application& app, int port) {
+  ui::StartupDialogWidget* dialog = OpenStartup(app);
   if (dialog == nullptr || !PickEntry(PortBox(dialog), port - 1)) return nullptr;
   QPushButton* ok = OkButton(dialog);
   return ok != nullptr && ok->isEnabled() ? ok : nullptr;
 }
 
-ui::MainWindowWidget* ApplicationRig::LoadThroughStartup(int port) {
-  QPushButton* ok = PickPort(port);
+ui::MainWindowWidget* LoadThroughStartup(ui::Application& app, int port) {
+  QPushButton* ok = PickPort(app, port);
   if (ok == nullptr) return nullptr;
   QTest::mouseClick(ok, Qt::LeftButton);
   return app.MainWindow();

@@ -41,6 +41,9 @@ QStringList Items(const QComboBox* combo);
 // A table of names (the program's choice lists, the simulator's gases) as Qt texts, in order.
 QStringList ToQStringList(std::span<const std::string_view> entries);
 
+// The command texts waiting in the window's queue, taken out of it.
+QStringList TakeQueued(ui::MainWindowWidget& window);
+
 // A folder of port names of the test's own, and the seams that cannot run here: the operator's
 // answers to message boxes, a launcher that only records, and a screen whose work area the test
 // sets. The folder is the first member, so it outlives whatever the rigs open in it.
@@ -56,16 +59,22 @@ QComboBox* PortBox(ui::StartupDialogWidget* dialog);
 QPushButton* OkButton(ui::StartupDialogWidget* dialog);
 QLabel* MessageLabel(ui::StartupDialogWidget* dialog);
 
+// The operator's way through the program's start, on any application frame: "Startup" from the
+// frame's menu (the dialog it opened, or nullptr); that and "Comm Port `port`" picked from the
+// dialog's list (the dialog's OK button once the pick has enabled it, or nullptr); and that and OK
+// clicked (the main window as the operator gets it, or nullptr).
+ui::StartupDialogWidget* OpenStartup(ui::Application& app);
+QPushButton* PickPort(ui::Application& app, int port);
+ui::MainWindowWidget* LoadThroughStartup(ui::Application& app, int port);
+
 // The program as the operator starts it: the application frame, whose "Startup" opens the
 // start-up dialog, whose OK loads the main window.
 struct ApplicationRig : FakeSeams {
-  // "Startup" from the frame's menu: the dialog it opened, or nullptr.
-  ui::StartupDialogWidget* OpenStartup();
-  // Opens the dialog and picks "Comm Port `port`" from its list: the dialog's OK button once the
-  // pick has enabled it, or nullptr.
-  QPushButton* PickPort(int port);
-  // The port picked and OK clicked: the main window as the operator gets it, or nullptr.
-  ui::MainWindowWidget* LoadThroughStartup(int port);
+  ui::StartupDialogWidget* OpenStartup() { return testing::OpenStartup(app); }
+  QPushButton* PickPort(int port) { return testing::PickPort(app, port); }
+  ui::MainWindowWidget* LoadThroughStartup(int port) {
+    return testing::LoadThroughStartup(app, port);
+  }
 
   ui::Application app{ui::Application::Seams{boxes, launcher, screen}};
 };
