@@ -9,10 +9,6 @@ int RunRecord(const Options&, std::ostream&, std::ostream& err) {
   err << "vevedo-cli: record is not built yet\n";
   return kExitUsage;
 }
-int RunSet(const Options&, std::ostream&, std::ostream& err) {
-  err << "vevedo-cli: set is not built yet\n";
-  return kExitUsage;
-}
 int RunServe(const Options&, std::ostream&, std::ostream& err) {
   err << "vevedo-cli: serve is not built yet\n";
   return kExitUsage;
