@@ -5,10 +5,6 @@
 
 namespace vevedo::cli {
 
-int RunRecord(const Options&, std::ostream&, std::ostream& err) {
-  err << "vevedo-cli: record is not built yet\n";
-  return kExitUsage;
-}
 int RunServe(const Options&, std::ostream&, std::ostream& err) {
   err << "vevedo-cli: serve is not built yet\n";
   return kExitUsage;
