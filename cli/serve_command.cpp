@@ -60,7 +60,10 @@ int RunServe(const Options& options, std::ostream& /*out*/, std::ostream& err) {
     std::vector<record::InstrumentMetrics> instruments;
     for (const Served& entry : served) {
       record::InstrumentMetrics metrics;
-      if (several) metrics.port = entry.link->Address().number;
+      if (several) {
+        const PortAddress& address = entry.link->Address();
+        metrics.port = address.number > 0 ? std::to_string(address.number) : address.device;
+      }
       metrics.state = entry.link->State();
       metrics.rejectedFrames = entry.link->RejectedFrames();
       metrics.linkUp = entry.watch->Up();

@@ -25,7 +25,7 @@ std::string Value(double value) {
 
 Labels BaseLabels(const InstrumentMetrics& instrument) {
   Labels labels;
-  if (instrument.port) labels.emplace_back("port", std::to_string(*instrument.port));
+  if (instrument.port) labels.emplace_back("port", *instrument.port);
   labels.emplace_back("serial", instrument.state.serial.value_or(""));
   return labels;
 }

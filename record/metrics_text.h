@@ -10,7 +10,9 @@ namespace vevedo::record {
 
 // One instrument as the metrics endpoint sees it.
 struct InstrumentMetrics {
-  std::optional<int> port;  // labels every series with `port` when set (several instruments)
+  // Labels every series with `port` when set (several instruments): the Comm Port number, or the
+  // device when one was named directly.
+  std::optional<std::string> port;
   protocol::InstrumentState state;
   long long rejectedFrames = 0;  // replies dropped for a bad check value
   bool linkUp = false;           // a reading arrived recently

@@ -139,6 +139,52 @@ class CliLongRuns : public QObject {
     QCOMPARE(cli.Interrupt(), 0);
   }
 
+  void serveLabelsEachOfSeveralInstrumentsWithItsPort() {
+    PortsFolder folder;
+    SimProcess controller(folder, 4, {"--serial", "CTRL000000000004"});
+    SimProcess meter(folder, 5, {"--serial", "METR000000000005", "--kind", "meter"});
+    QVERIFY(controller.Started() && meter.Started());
+    CliProcess cli({"serve", "--port", "4", "--port", "5", "--listen", "127.0.0.1:0"});
+    QTRY_VERIFY_WITH_TIMEOUT(ServedPort(cli) > 0, kWait);
+    const QString metrics =
+        QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(ServedPort(cli))));
+    const QRegularExpression controllerFlow(
+        R"(\nvevedo_mass_flow\{port="4",serial="CTRL000000000004",gas="Nitrogen",unit="scc/s"\} 2\d\.\d+\n)");
+    const QRegularExpression meterFlow(
+        R"(\nvevedo_mass_flow\{port="5",serial="METR000000000005",gas="Nitrogen",unit="scc/s"\} [34]\d(\.\d+)?\n)");
+    QVERIFY2(controllerFlow.match(metrics).hasMatch(), qPrintable(metrics));
+    QVERIFY2(meterFlow.match(metrics).hasMatch(), qPrintable(metrics));
+    QVERIFY(metrics.contains(R"(vevedo_setpoint{port="4",)"));
+    QVERIFY(!metrics.contains(R"(vevedo_setpoint{port="5",)"));  // a meter has none
+    QVERIFY(metrics.contains(R"(vevedo_link_up{port="5",serial="METR000000000005"} 1)"));
+    QCOMPARE(cli.Interrupt(), 0);
+  }
+
+  void recordShowsAStatusLineOnATerminal() {
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty()) QSKIP("script (util-linux) runs a program on a terminal; not installed");
+    PortsFolder folder;
+    SimProcess sim(folder, 6, {"--flow-rate", "20"});
+    QVERIFY(sim.Started());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("status.csv");
+    QProcess terminal;
+    // script gives the program a terminal for its standard error (and output).
+    terminal.start(
+        script,
+        {"-qec",
+         QString("'%1' record --port 6 --duration 2s --output '%2'").arg(VEVEDO_CLI_BINARY, file),
+         "/dev/null"});
+    QVERIFY(terminal.waitForFinished(kWait));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QByteArray shown = terminal.readAllStandardOutput();
+    const QRegularExpression line(
+        R"(\r\x1b\[K\d+ readings, \d+\.\d/s, last \d+(\.\d+)? scc/s, 0:0\d)");
+    QVERIFY2(line.match(QString::fromUtf8(shown)).hasMatch(), shown.constData());
+    QVERIFY(shown.endsWith("\n"));
+    QVERIFY(DataRows(file) >= 10);
+  }
+
   void recordCarriesOnWhenTheInstrumentComesBack() {
     PortsFolder folder;
     QTemporaryDir dir;

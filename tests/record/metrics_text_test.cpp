@@ -83,9 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         // valve even if it sent them; label values are escaped.
         MetricsCase{
             "TwoPortsOneMeter",
-            {{1, StateFrom({"IdsnA\"\\\nB", "Type1", "Sinv3.00", "Vlvi1", "Fscl50.00", "Flow1e2"}),
-              0, true},
-             {2, StateFrom({"IdsnC", "Type0", "Vlvi2"}), 1, false}},
+            {{"1",
+              StateFrom({"IdsnA\"\\\nB", "Type1", "Sinv3.00", "Vlvi1", "Fscl50.00", "Flow1e2"}), 0,
+              true},
+             {"2", StateFrom({"IdsnC", "Type0", "Vlvi2"}), 1, false}},
             "# HELP vevedo_mass_flow Mass flow, in the instrument's unit.\n"
             "# TYPE vevedo_mass_flow gauge\n"
             "vevedo_mass_flow{port=\"1\",serial=\"A\\\"\\\\\\nB\",gas=\"\",unit=\"\"} 100\n"
