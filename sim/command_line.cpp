@@ -79,14 +79,17 @@ std::string Apply(std::string_view name, std::string_view value, CommandLine& li
   } else if (name == "--ports-dir") {
     if (value.empty()) return "a folder";
     line.portsDir = std::string(value);
+  } else if (name == "--log-commands") {
+    if (value.empty()) return "a file";
+    line.commandLog = std::string(value);
   }
   return {};
 }
 
 bool TakesValue(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"--kind",   "--port",   "--flow-rate", "--password",
-                                                "--serial", "--seed",   "--corrupt",   "--garbage",
-                                                "--drop",   "--hangup", "--ports-dir"};
+  static constexpr std::string_view kNames[] = {
+      "--kind",    "--port",    "--flow-rate", "--password", "--serial",    "--seed",
+      "--corrupt", "--garbage", "--drop",      "--hangup",   "--ports-dir", "--log-commands"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -146,6 +149,8 @@ std::string UsageText() {
          "  --drop FRACTION          leave out this fraction of the replies (0)\n"
          "  --hangup SECONDS         hang up the line after this time\n"
          "  --ports-dir DIR          publish the link in DIR instead of the port names folder\n"
+         "  --log-commands FILE      append every command received to FILE, one line each:\n"
+         "                           seconds since the start and the command text\n"
          "  --help                   show this text\n";
 }
 

@@ -101,8 +101,10 @@ void InstrumentModel::Receive(std::span<const std::uint8_t> bytes) {
     }
     received_.push_back(byte);
     if (PassesCheck(received_)) {
-      HandleCommand(
-          std::string_view(reinterpret_cast<const char*>(received_.data()), received_.size() - 3));
+      const std::string_view text(reinterpret_cast<const char*>(received_.data()),
+                                  received_.size() - 3);
+      if (onCommand) onCommand(text);
+      HandleCommand(text);
     }
     received_.clear();
   }

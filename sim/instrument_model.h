@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ class InstrumentModel {
   // Takes effect from the present time; returns the rate now used, clamped to the line's room.
   double SetFlowRate(double hz);
   double FlowRate() const { return flowRateHz_; }
+
+  // Told of every command frame that passes its check, as its text, before it is acted on (so a
+  // test can see what the program sent, and when).
+  std::function<void(std::string_view text)> onCommand;
 
  private:
   void HandleCommand(std::string_view text);

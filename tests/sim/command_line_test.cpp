@@ -58,6 +58,15 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
   EXPECT_EQ(line.portsDir, "/tmp/p");
 }
 
+TEST(SimCommandLine, LogCommandsTakesAFile) {
+  EXPECT_TRUE(Parse({}).commandLog.empty());
+  EXPECT_EQ(Parse({"--log-commands", "/tmp/c.log"}).commandLog, "/tmp/c.log");
+  EXPECT_EQ(Parse({"--log-commands=/tmp/d.log"}).commandLog, "/tmp/d.log");
+  EXPECT_EQ(Parse({"--log-commands="}).action, CommandLine::Action::kError);
+  EXPECT_EQ(Parse({"--log-commands"}).action, CommandLine::Action::kError);
+  EXPECT_NE(UsageText().find("--log-commands FILE"), std::string::npos);
+}
+
 TEST(SimCommandLine, HelpIsAskedFor) {
   EXPECT_EQ(Parse({"--port", "3", "--help"}).action, CommandLine::Action::kHelp);
   EXPECT_NE(UsageText().find("--ports-dir"), std::string::npos);

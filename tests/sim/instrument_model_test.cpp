@@ -103,6 +103,21 @@ TEST_F(InstrumentModelTest, SyncAnswersTheWholeConfigurationAsCheckedFrames) {
   EXPECT_EQ(values.back(), NameValue("Xwrd", "1234"));
 }
 
+TEST_F(InstrumentModelTest, TellsOfEveryCommandThatPassesItsCheck) {
+  std::vector<std::string> told;
+  model.onCommand = [&](std::string_view text) { told.emplace_back(text); };
+  std::vector<std::uint8_t> bytes = protocol::BuildFrame("Gasi2");
+  std::vector<std::uint8_t> damaged = protocol::BuildFrame("Unti5");
+  damaged[1] ^= 0x01;  // fails its check: never acted on, never told
+  bytes.insert(bytes.end(), damaged.begin(), damaged.end());
+  const std::vector<std::uint8_t> sync = protocol::BuildFrame("?Sync");
+  bytes.insert(bytes.end(), sync.begin(), sync.end());
+  model.Receive(bytes);
+  EXPECT_EQ(told, (std::vector<std::string>{"Gasi2", "?Sync"}));
+  EXPECT_EQ(Reported("Unti"), "1");
+  EXPECT_EQ(Reported("Gasi"), "2");
+}
+
 TEST_F(InstrumentModelTest, SyncNumbersTheGasTableFromZeroWithAtMostTenEntries) {
   int expectedDigit = 0;
   for (const Reply& reply : Send("?Sync")) {
