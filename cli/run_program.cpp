@@ -18,7 +18,9 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/instrument_link.h"
+#include "cli/json_text.h"
 #include "cli/profile.h"
+#include "cli/record_status.h"
 #include "cli/schedule.h"
 #include "cli/session.h"
 #include "cli/stop_signal.h"
@@ -216,7 +218,8 @@ class SetpointProgram {
       err_ << "vevedo-cli: the instrument keeps the set point "
            << (confirmed_ ? *confirmed_ : std::string("it held before the run")) << '\n';
     }
-    Finish(refused_ > 0 ? kExitRefused : kExitSuccess);
+    const bool recordingFailed = recorder_ && recorder_->Failed();
+    Finish(refused_ > 0 ? kExitRefused : recordingFailed ? kExitUsage : kExitSuccess);
   }
 
   void Stop() {
@@ -265,9 +268,9 @@ class SetpointProgram {
     if (!recorder_ || recorder_->Failed()) return;
     if (!recorder_->Write(
             record::ReadingOf(link_.State(), std::chrono::system_clock::now(), Now()))) {
+      // The instrument goes on following the program whether or not it is written down.
       ClearStatus();
-      err_ << "vevedo-cli: recording to " << recorder_->Path() << " stopped: " << recorder_->Error()
-           << '\n';
+      err_ << "vevedo-cli: recording stopped: " << recorder_->Error() << '\n';
     }
   }
 
@@ -358,7 +361,16 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
   ProfileParse parsed = ParseProfile(text);
   if (parsed.error) return UsageError(err, options.profile + ": " + parsed.error->Text());
   if (options.onStop && *options.onStop < 0.0) {
-    return UsageError(err, "--on-stop " + SetpointText(*options.onStop) + " is below 0");
+    return UsageError(err, "--on-stop " + ShortNumber(*options.onStop) + " is below 0");
+  }
+
+  std::unique_ptr<record::CsvRecorder> recorder;
+  if (!options.output.empty()) {
+    recorder = record::CsvRecorder::OpenFile(options.output, error);
+    if (!recorder) {
+      err << "vevedo-cli: cannot write " << options.output << ": " << error << '\n';
+      return kExitUsage;
+    }
   }
 
   InstrumentLink link(options.ports.front());
@@ -379,8 +391,8 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
     return UsageError(err, options.profile + ": " + range->Text());
   }
   if (options.onStop && *options.onStop > fullScale) {
-    return UsageError(err, "--on-stop " + SetpointText(*options.onStop) +
-                               " is above the instrument's full scale " + SetpointText(fullScale));
+    return UsageError(err, "--on-stop " + ShortNumber(*options.onStop) +
+                               " is above the instrument's full scale " + ShortNumber(fullScale));
   }
   if (!options.force) {
     if (state.setpointSource != kDigitalSource) {
@@ -398,12 +410,6 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
                                  "\": the instrument will not follow the program (--force runs "
                                  "it anyway)");
     }
-  }
-
-  std::unique_ptr<record::CsvRecorder> recorder;
-  if (!options.output.empty()) {
-    recorder = record::CsvRecorder::OpenFile(options.output, error);
-    if (!recorder) return UsageError(err, "cannot record to " + options.output + ": " + error);
   }
 
   SetpointProgram program(link, Schedule(std::move(parsed.rows), options.rampStep), recorder.get(),
