@@ -148,6 +148,13 @@ class SetpointProgram {
     // The same change `set setpoint=...` makes, so it goes out and is judged the same way.
     auto planned =
         PlanChange({ChangeKey::kSetpoint, "setpoint", SetpointText(send.setpoint)}, link_.State());
+    if (const std::string* error = std::get_if<std::string>(&planned)) {
+      // Checked profiles give plain decimals only; should one slip through, it counts as refused.
+      ++refused_;
+      ClearStatus();
+      err_ << "vevedo-cli: " << *error << Where(send) << ": not sent\n";
+      return;
+    }
     if (pending_.empty()) answerTimer_.start(static_cast<int>(options_.timeout.count()));
     pending_.push_back({send, std::get<Change>(planned)});
     link_.Send(pending_.back().change.commandText);
@@ -285,14 +292,15 @@ class SetpointProgram {
       line << "row " << current_->row + 1 << '/' << schedule_.Rows().size() << " (line "
            << schedule_.Rows()[current_->row].line << ")";
     } else {
-      line << "row -";
+      line << "on stop";
     }
+    // Numbers as the window shows them.
     line << "  set point " << (state.setpoint ? SetpointText(*state.setpoint) : "-");
     line << "  flow " << (state.flow ? SetpointText(*state.flow) : "-");
-    if (const auto unit = protocol::NameAt(protocol::kUnitEntries, state.unit))
+    if (const auto unit = protocol::NameAt(protocol::kUnitEntries, state.unit)) {
       line << ' ' << *unit;
-    line << "  left " << std::fixed << std::setprecision(1)
-         << std::max(0.0, schedule_.Duration() - Elapsed(now)) << " s";
+    }
+    line << "  left " << ElapsedText(std::ceil(std::max(0.0, schedule_.Duration() - Elapsed(now))));
     err_ << '\r' << line.str() << "\x1b[K" << std::flush;
     statusShown_ = true;
   }
