@@ -241,11 +241,11 @@ Verdict Judge(const Change& change, const protocol::Reply& reply) {
   }
   if (change.number) {
     // The instrument writes its numbers to a fixed number of decimals: what was asked for counts
-    // as held when it reads the same at that precision.
-    const double scale = std::pow(10.0, Decimals(reply.value));
-    const double asked = std::round(*change.number * scale);
-    const double held = std::round(reply.number * scale);
-    return asked == held ? Verdict::kConfirmed : Verdict::kDiffers;
+    // as held when it lies within half a step of the last digit reported.
+    const double halfStep = 0.5 * std::pow(10.0, -Decimals(reply.value));
+    const double slack = 1e-9 * std::max(1.0, std::abs(*change.number));
+    return std::abs(reply.number - *change.number) <= halfStep + slack ? Verdict::kConfirmed
+                                                                       : Verdict::kDiffers;
   }
   if (change.key == ChangeKey::kNewPassword) {
     return reply.value == change.text ? Verdict::kConfirmed : Verdict::kDiffers;

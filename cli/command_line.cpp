@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -119,7 +120,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       "instrument, 4 the instrument refused a change or holds another value than asked.",
       "vevedo-cli"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "vevedo-cli 1.06");
+  app.set_version_flag("--version", std::string("vevedo-cli ") + VEVEDO_VERSION);
 
   CLI::App* ports = app.add_subcommand("ports", "list Comm Port 1 to 16 and whether each opens");
   ports->add_flag("--json", options.json, "one JSON array on standard output");
@@ -209,6 +210,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
   };
 
+  if (!arguments.empty() && !arguments.front().starts_with("-") &&
+      std::none_of(kinds.begin(), kinds.end(), [&](const auto& entry) {
+        return entry.first->get_name() == arguments.front();
+      })) {
+    return usageError("unknown subcommand '" + arguments.front() +
+                      "': expected ports, info, record, set or serve");
+  }
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);

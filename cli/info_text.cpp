@@ -73,6 +73,10 @@ std::string InfoHuman(const protocol::InstrumentState& state) {
   for (const Field& field : fields) {
     std::string value = field.key == "gases" ? gases : field.text.value_or("");
     if (value.empty()) value = "-";
+    // Texts come from the line: a control character could rewrite the operator's terminal.
+    for (char& c : value) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
     out += field.key + ":" + std::string(width - field.key.size() + 1, ' ') + value + "\n";
   }
   return out;

@@ -98,7 +98,10 @@ void InstrumentLink::ErrorOccurred(QSerialPort::SerialPortError error) {
   // Qt reports these without end while a vanished device stays open, so the port is closed at
   // the first one.
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
-  const std::string reason = port_.errorString().toStdString();
+  std::string reason = "the device went away";
+  if (const QString detail = port_.errorString(); !detail.isEmpty() && detail != "Unknown error") {
+    reason += " (" + detail.toStdString() + ")";
+  }
   port_.clearError();
   port_.close();
   pumpTimer_.stop();
