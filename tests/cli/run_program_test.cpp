@@ -152,7 +152,8 @@ class RunProgramEndToEnd : public QObject {
       QCOMPARE(row.size(), std::size_t{7});
       QCOMPARE(row[0].back(), 'Z');
       const double elapsed = std::stod(row[1]);
-      QVERIFY(elapsed > lastElapsed);
+      // Readings that arrive together after a stall share a millisecond.
+      QVERIFY(elapsed >= lastElapsed);
       lastElapsed = elapsed;
       QCOMPARE(row[3], std::string("scc/s"));
       QCOMPARE(row[6], std::string("Automatic"));
