@@ -290,6 +290,50 @@ class CliEndToEnd : public QObject {
     QCOMPARE(LoggedTexts(), sent);
   }
 
+  void portsTellsWhichPortsOpen() {
+    PortsFolder folder;
+    SimProcess sim(folder, kPort);
+    QVERIFY(sim.Started());
+    TestPty held(folder, 4);
+    QSerialPort holder(folder.LinkPath(4));
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    folder.Missing(5);
+
+    const CliRun human = RunCli({"ports"});
+    QCOMPARE(human.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(human.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    QVERIFY2(lines[1].startsWith("Comm Port 2") && lines[1].contains(folder.LinkPath(kPort)) &&
+                 lines[1].endsWith("available"),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[3].endsWith("busy"), qPrintable(lines[3]));
+    QVERIFY2(lines[4].endsWith("missing"), qPrintable(lines[4]));
+
+    const CliRun json = RunCli({"ports", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray ports = QJsonDocument::fromJson(json.out).array();
+    QCOMPARE(ports.size(), 16);
+    const QJsonObject second = ports[1].toObject();
+    QCOMPARE(second["port"].toInt(), 2);
+    QCOMPARE(second["name"].toString(), QString("Comm Port 2"));
+    QCOMPARE(second["device"].toString(), folder.LinkPath(kPort));
+    QCOMPARE(second["available"].toBool(), true);
+    QCOMPARE(ports[3].toObject()["state"].toString(), QString("busy"));
+    QCOMPARE(ports[4].toObject()["available"].toBool(), false);
+    QCOMPARE(ports[4].toObject()["state"].toString(), QString("missing"));
+    // Trying a port leaves it free for the next program.
+    QCOMPARE(RunCli(QStringList{"info"} + Port()).exitCode, 0);
+  }
+
+  void everySubcommandAnswersHelp() {
+    for (const QString subcommand : {"ports", "info", "record", "set", "serve"}) {
+      const CliRun run = RunCli({subcommand, "--help"});
+      QCOMPARE(run.exitCode, 0);
+      QVERIFY2(run.out.contains("--"), run.out.constData());
+      QVERIFY(run.err.isEmpty());
+    }
+  }
+
   void aMissingPortEndsWithTwoNamingTheDevice() {
     PortsFolder folder;
     folder.Missing(5);
