@@ -1,10 +1,9 @@
-#include <unistd.h>
-
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <iomanip>
@@ -29,6 +28,16 @@
 #include "protocol/command_set.h"
 #include "protocol/format_reading.h"
 #include "record/csv_recorder.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define VEVEDO_ISATTY _isatty
+#define VEVEDO_FILENO _fileno
+#else
+#include <unistd.h>
+#define VEVEDO_ISATTY isatty
+#define VEVEDO_FILENO fileno
+#endif
 
 namespace vevedo::cli {
 namespace {
@@ -91,7 +100,7 @@ class SetpointProgram {
         options_(options),
         out_(out),
         err_(err),
-        status_(isatty(STDERR_FILENO) == 1) {
+        status_(VEVEDO_ISATTY(VEVEDO_FILENO(stderr)) != 0) {
     sendTimer_.setSingleShot(true);
     sendTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sendTimer_, &QTimer::timeout, [this] { Tick(); });
