@@ -9,6 +9,7 @@ namespace vevedo::cli {
 InstrumentLink::InstrumentLink(PortAddress address, QObject* parent)
     : QObject(parent), address_(std::move(address)) {
   pumpTimer_.setSingleShot(true);
+  pumpTimer_.setTimerType(Qt::PreciseTimer);
   reopenTimer_.setInterval(static_cast<int>(kReopenInterval.count()));
   connect(&pumpTimer_, &QTimer::timeout, this, &InstrumentLink::Pump);
   connect(&reopenTimer_, &QTimer::timeout, this, &InstrumentLink::TryReopen);
@@ -56,6 +57,7 @@ void InstrumentLink::Pump() {
   // As the window's pump does: a frame that cannot be written is lost, not retried.
   if (port_.isOpen()) {
     port_.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+    port_.flush();  // onto the line now, so the pace holds on the wire, not just in the buffer
   }
   if (!queue_.empty()) pumpTimer_.start(static_cast<int>(kCommandPace.count()));
 }

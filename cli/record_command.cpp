@@ -65,6 +65,11 @@ int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
 
   link.Listen([&](const protocol::Reply&, std::optional<protocol::Command> command) {
     if (command != protocol::Command::Flow || !loop.isRunning()) return;
+    // A reading that comes in with the deadline's tick still pending is already past the end.
+    if (options.duration && std::chrono::steady_clock::now() - start >= *options.duration) {
+      loop.quit();
+      return;
+    }
     const protocol::InstrumentState& state = link.State();
     if (!recorder->Write(record::ReadingOf(state, std::chrono::system_clock::now(), elapsed()))) {
       err << (showStatus ? "\n" : "") << "vevedo-cli: recording stopped: " << recorder->Error()
@@ -84,6 +89,7 @@ int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
   QObject::connect(&StopSignal::Instance(), &StopSignal::stopRequested, &loop, &QEventLoop::quit);
   QTimer deadline;
   deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);  // a coarse timer may end a run 5 % early
   QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   if (options.duration) {
     const auto left = *options.duration - std::chrono::duration_cast<std::chrono::milliseconds>(

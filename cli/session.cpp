@@ -22,6 +22,7 @@ bool WaitForReplies(InstrumentLink& link, const std::function<bool()>& done,
   QEventLoop loop;
   QTimer deadline;
   deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);  // a coarse timer may end a wait 5 % early
   QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   QObject::connect(&StopSignal::Instance(), &StopSignal::stopRequested, &loop, &QEventLoop::quit);
   const int id = link.Listen([&](const protocol::Reply&, std::optional<protocol::Command>) {
@@ -43,7 +44,10 @@ int ReadConfiguration(InstrumentLink& link, std::chrono::milliseconds timeout, s
       link, [&] { return watch.Complete(link.State()); }, timeout);
   link.Unlisten(id);
   if (complete) return kExitSuccess;
-  if (StopSignal::Instance().Requested()) return kExitNoAnswer;
+  if (StopSignal::Instance().Requested()) {
+    err << "vevedo-cli: interrupted before the instrument had answered\n";
+    return kExitNoAnswer;
+  }
   const double seconds = static_cast<double>(timeout.count()) / 1000.0;
   err << "vevedo-cli: no answer from the instrument on " << link.Address().Describe() << " within "
       << seconds << " s";

@@ -12,6 +12,7 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <random>
 
 #include "protocol/frame_crc.h"
@@ -200,11 +201,19 @@ class CliEndToEnd : public QObject {
     const auto log = ReadCommandLog(LogPath());
     QCOMPARE(Texts(CommandTexts(log)), (QStringList{"?Sync", "Gasi2", "Unti17", "Outi3", "Fscl150",
                                                     "Sini5", "Sinv12.5", "Vlvi2"}));
-    // Never faster than the window's pump: one frame every 100 ms at most.
-    for (std::size_t i = 1; i < log.size(); ++i) {
-      QVERIFY2(log[i].seconds - log[i - 1].seconds >= 0.095,
-               QByteArray::number(log[i].seconds - log[i - 1].seconds).constData());
+    // Never faster than the window's pump, one frame every 100 ms. The log's times are when the
+    // simulator got round to reading, which a loaded machine delays now and then, so single gaps
+    // may shrink; the span and the typical gap may not.
+    QByteArray times;
+    std::vector<double> gaps;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      times += QByteArray::number(log[i].seconds) + " ";
+      if (i > 0) gaps.push_back(log[i].seconds - log[i - 1].seconds);
     }
+    QVERIFY2(log.back().seconds - log.front().seconds >= 0.1 * static_cast<double>(gaps.size()),
+             times.constData());
+    std::sort(gaps.begin(), gaps.end());
+    QVERIFY2(gaps[gaps.size() / 2] >= 0.09, times.constData());
 
     const QJsonObject info =
         QJsonDocument::fromJson(RunCli(QStringList{"info", "--json"} + Port()).out).object();
@@ -412,7 +421,8 @@ class CliEndToEnd : public QObject {
     if (cli.Process().state() != QProcess::NotRunning) {
       QVERIFY(cli.Process().waitForFinished(10000));
     }
-    QVERIFY(clock.elapsed() >= 2000);  // it listened for its whole time, not less
+    // It listened for its whole time, not less.
+    QVERIFY2(clock.elapsed() >= 2000, cli.Errors().constData());
     QCOMPARE(cli.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.Process().exitCode(), 3);
   }

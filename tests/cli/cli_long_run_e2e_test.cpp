@@ -55,6 +55,11 @@ int ServedPort(CliProcess& cli) {
   return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+// Ends the simulator as an unplugged adapter ends: the line goes dead and the device's name
+// disappears. (A link left to a dead pseudo-terminal could, on a busy machine, come to name a
+// pseudo-terminal that another test has just been given.)
+void StopInstrument(std::unique_ptr<SimProcess>& sim) { sim.reset(); }
+
 long long DataRows(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return 0;
@@ -71,8 +76,8 @@ class CliLongRuns : public QObject {
     const QString prometheus = QStandardPaths::findExecutable("prometheus");
     if (prometheus.isEmpty()) QSKIP("the prometheus package is not installed");
     PortsFolder folder;
-    SimProcess sim(folder, 2, {"--serial", "PROM000000000001"});
-    QVERIFY(sim.Started());
+    auto sim = std::make_unique<SimProcess>(folder, 2, QStringList{"--serial", "PROM000000000001"});
+    QVERIFY(sim->Started());
     CliProcess cli({"serve", "--port", "2", "--listen", "127.0.0.1:0"});
     QTRY_VERIFY_WITH_TIMEOUT(ServedPort(cli) > 0, kWait);
     const int served = ServedPort(cli);
@@ -126,7 +131,7 @@ class CliLongRuns : public QObject {
     QVERIFY(server.waitForFinished(15000));
 
     // The instrument gone: the link is down, and says so, while serve runs on.
-    sim.Kill();
+    StopInstrument(sim);
     QTRY_VERIFY_WITH_TIMEOUT(Get(QString("http://127.0.0.1:%1/metrics").arg(served))
                                  .contains(R"(vevedo_link_up{serial="PROM000000000001"} 0)"),
                              kWait);
@@ -143,7 +148,7 @@ class CliLongRuns : public QObject {
     CliProcess cli({"record", "--port", "3", "--output", file});
     QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= 5, kWait);
 
-    sim->Kill();
+    StopInstrument(sim);
     QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().contains("lost Comm Port 3"), kWait);
     const long long rowsAtLoss = DataRows(file);
     const long long cpuAtLoss = cli.CpuTicks();

@@ -11,6 +11,8 @@ struct FailureCase {
   std::string expected;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << OpenFailureWord(c.failure); }
+
 class OpenFailureTextTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(OpenFailureTextTest, NamesThePortTheDeviceAndTheReason) {
