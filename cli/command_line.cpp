@@ -32,6 +32,7 @@ struct Raw {
   std::string duration;
   long long count = 0;
   std::string listen = "127.0.0.1:9105";
+  std::string onStop;
 };
 
 void AddPorts(CLI::App* sub, Raw& raw, bool many) {
@@ -100,11 +101,15 @@ std::string UsageLine(Subcommand subcommand) {
     case Subcommand::kServe:
       return "Usage: vevedo-cli serve (--port N | --device PATH)... [--listen HOST:PORT] "
              "[--timeout SECONDS]";
+    case Subcommand::kRun:
+      return "Usage: vevedo-cli run (--port N | --device PATH) --password PPPP --profile FILE "
+             "[--output FILE.csv] [--ramp-step SECONDS] [--on-stop SETPOINT] [--force] "
+             "[--timeout SECONDS]";
   }
   return UsageLine();
 }
 
-std::string UsageLine() { return "Usage: vevedo-cli ports|info|record|set|serve [options]"; }
+std::string UsageLine() { return "Usage: vevedo-cli ports|info|record|set|serve|run [options]"; }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   Options options;
@@ -153,18 +158,38 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   serve->add_option("--listen", raw.listen, "address to listen on (127.0.0.1:9105)")
       ->type_name("HOST:PORT");
 
-  for (CLI::App* sub : {info, record, set, serve}) {
+  CLI::App* run = app.add_subcommand(
+      "run",
+      "run a set point program: a CSV profile of seconds,setpoint or seconds,setpoint,ramp "
+      "lines, each set point sent on time and confirmed, optionally recorded as record does");
+  AddPorts(run, raw, false);
+  run->add_option("--password", options.password, "the instrument's password")
+      ->required()
+      ->type_name("PPPP");
+  run->add_option("--profile", options.profile, "the set point program")
+      ->required()
+      ->type_name("FILE");
+  run->add_option("--output", options.output, "record to FILE as record does (appended)")
+      ->type_name("FILE.csv");
+  run->add_option("--ramp-step", options.rampStep,
+                  "seconds between the set points sent along a ramp (1, at least 0.1)")
+      ->check(CLI::Range(0.1, 86400.0))
+      ->type_name("SECONDS");
+  run->add_option("--on-stop", raw.onStop, "set point to send at the end or on Ctrl+C")
+      ->type_name("SETPOINT");
+  run->add_flag("--force", options.force,
+                "run even if the set point source or the valve mode will not follow");
+
+  for (CLI::App* sub : {info, record, set, serve, run}) {
     sub->add_option("--timeout", raw.timeoutSeconds,
                     "seconds to wait for the instrument's answer (5)")
         ->check(CLI::Range(0.1, 3600.0))
         ->type_name("SECONDS");
   }
 
-  const std::map<CLI::App*, Subcommand> kinds{{ports, Subcommand::kPorts},
-                                              {info, Subcommand::kInfo},
-                                              {record, Subcommand::kRecord},
-                                              {set, Subcommand::kSet},
-                                              {serve, Subcommand::kServe}};
+  const std::map<CLI::App*, Subcommand> kinds{
+      {ports, Subcommand::kPorts}, {info, Subcommand::kInfo},   {record, Subcommand::kRecord},
+      {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun}};
   const auto chosen = [&]() -> std::optional<Subcommand> {
     for (const auto& [sub, kind] : kinds) {
       if (sub->parsed()) return kind;
@@ -229,6 +254,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::optional<ListenAddress> listen = ParseListenAddress(raw.listen);
     if (!listen) return usageError("--listen " + raw.listen + ": expected HOST:PORT");
     options.listen = *listen;
+  }
+  if (!raw.onStop.empty()) {
+    options.onStop = ParseDecimal(raw.onStop);
+    if (!options.onStop || *options.onStop < 0) {
+      return usageError("--on-stop " + raw.onStop + ": expected a set point such as 0 or 12.5");
+    }
   }
   ParsedCommandLine result;
   result.options = options;

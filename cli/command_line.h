@@ -10,7 +10,7 @@
 
 namespace vevedo::cli {
 
-enum class Subcommand { kPorts, kInfo, kRecord, kSet, kServe };
+enum class Subcommand { kPorts, kInfo, kRecord, kSet, kServe, kRun };
 
 struct ListenAddress {
   std::string host;
@@ -23,13 +23,17 @@ struct Options {
   std::vector<PortAddress> ports;  // one for info, record, set; one or more for serve
   bool json = false;
   std::chrono::milliseconds timeout{5000};
-  std::string output;  // record: empty for standard output
+  std::string output;  // record: empty for standard output; run: empty for no recording
   std::optional<std::chrono::milliseconds> duration;
   std::optional<long long> count;
   std::string password;
   std::vector<std::string> assignments;  // set: KEY=VALUE texts and the word zero
   bool yes = false;
   ListenAddress listen{"127.0.0.1", 9105};
+  std::string profile;           // run: the set point program
+  double rampStep = 1.0;         // run: seconds between the points of a ramp
+  std::optional<double> onStop;  // run: the set point to leave behind
+  bool force = false;            // run: even if the instrument will not follow
 };
 
 // What reading the command line came to: options to run, or text to print and an exit code

@@ -13,6 +13,8 @@ int RunInfo(const Options& options, std::ostream& out, std::ostream& err);
 int RunRecord(const Options& options, std::ostream& out, std::ostream& err);
 int RunSet(const Options& options, std::ostream& out, std::ostream& err);
 int RunServe(const Options& options, std::ostream& out, std::ostream& err);
+// `run`: cli/run_program.cpp.
+int RunProgram(const Options& options, std::ostream& out, std::ostream& err);
 
 int Run(const Options& options, std::ostream& out, std::ostream& err);
 

@@ -14,6 +14,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       return RunSet(options, out, err);
     case Subcommand::kServe:
       return RunServe(options, out, err);
+    case Subcommand::kRun:
+      return RunProgram(options, out, err);
   }
   return 1;
 }

@@ -89,6 +89,7 @@ class InstrumentModel {
   std::string serialNumber_;
   std::string password_;
   FaultOptions faults_;
+  double setpointLimit_;
 
   int gasIndex_ = 1;
   int unitIndex_ = 1;

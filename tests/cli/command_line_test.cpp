@@ -83,6 +83,23 @@ TEST(CliCommandLine, EachSubcommandTakesItsOptions) {
   EXPECT_EQ(serve.options->listen.host, "0.0.0.0");
   EXPECT_EQ(serve.options->listen.port, 9000);
   EXPECT_EQ(Parse({"serve", "--port", "1"}).options->listen.port, 9105);
+
+  const auto run =
+      Parse({"run", "--port", "2", "--password", "1234", "--profile", "p.csv", "--output", "r.csv",
+             "--ramp-step", "0.5", "--on-stop", "2.5", "--force"});
+  ASSERT_TRUE(run.options) << run.err;
+  EXPECT_EQ(run.options->subcommand, Subcommand::kRun);
+  EXPECT_EQ(run.options->profile, "p.csv");
+  EXPECT_EQ(run.options->output, "r.csv");
+  EXPECT_EQ(run.options->rampStep, 0.5);
+  EXPECT_EQ(run.options->onStop, 2.5);
+  EXPECT_TRUE(run.options->force);
+  const auto plainRun = Parse({"run", "--port", "2", "--password", "1234", "--profile", "p.csv"});
+  ASSERT_TRUE(plainRun.options) << plainRun.err;
+  EXPECT_EQ(plainRun.options->rampStep, 1.0);
+  EXPECT_FALSE(plainRun.options->onStop);
+  EXPECT_FALSE(plainRun.options->force);
+  EXPECT_TRUE(plainRun.options->output.empty());
 }
 
 struct UsageCase {
@@ -125,8 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"serve", "--port", "1", "--listen", "nowhere"},
                   "Usage: vevedo-cli serve",
                   "--listen nowhere"},
+        UsageCase{{"info", "--port", "1", "--timeout", "0"}, "Usage: vevedo-cli info", "--timeout"},
         UsageCase{
-            {"info", "--port", "1", "--timeout", "0"}, "Usage: vevedo-cli info", "--timeout"}));
+            {"run", "--port", "1", "--password", "1234"}, "Usage: vevedo-cli run", "--profile"},
+        UsageCase{{"run", "--port", "1", "--profile", "p"}, "Usage: vevedo-cli run", "--password"},
+        UsageCase{
+            {"run", "--port", "1", "--password", "1234", "--profile", "p", "--ramp-step", "0.05"},
+            "Usage: vevedo-cli run",
+            "--ramp-step"},
+        UsageCase{{"run", "--port", "1", "--password", "1234", "--profile", "p", "--on-stop", "-1"},
+                  "Usage: vevedo-cli run",
+                  "--on-stop -1"},
+        UsageCase{
+            {"run", "--port", "1", "--password", "1234", "--profile", "p", "--on-stop", "1,5"},
+            "Usage: vevedo-cli run",
+            "--on-stop 1,5"}));
 
 TEST(CliCommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
   for (const auto& arguments :

@@ -239,6 +239,16 @@ TEST_F(InstrumentModelTest, SetPointIsClampedToAFullScaleSetLater) {
   EXPECT_EQ(NamesAndValues(Send("Sinv75")), (std::vector<NameValue>{{"Sinv", "50.00"}}));
 }
 
+TEST_F(InstrumentModelTest, SetPointLimitRefusesWhatLiesAboveIt) {
+  SimOptions limited;
+  limited.setpointLimit = 40;
+  Restart(limited);
+  EXPECT_EQ(NamesAndValues(Send("Sinv40")), (std::vector<NameValue>{{"Sinv", "40.00"}}));
+  EXPECT_EQ(NamesAndValues(Send("Sinv40.01")), (std::vector<NameValue>{kRefused}));
+  EXPECT_EQ(Reported("Sinv"), "40.00");
+  EXPECT_EQ(NamesAndValues(Send("Sinv12.5")), (std::vector<NameValue>{{"Sinv", "12.50"}}));
+}
+
 TEST_F(InstrumentModelTest, IgnoresFramesWithABadCheckValue) {
   std::vector<std::uint8_t> badCheck = protocol::BuildFrame("Gasi3");
   badCheck[badCheck.size() - 2] ^= 0x01;
