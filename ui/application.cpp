@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "platform/qt/qt_message_boxes.h"
@@ -88,17 +89,38 @@ void Application::LoadMainWindow() {
   if (features_.trend) OpenTrend();
   main_->Load();
   if (trend_) {
-    // Beside the main window where the screen has room, else as far right as it goes.
-    const QRect beside = main_->frameGeometry();
-    QRect area = trend_->screen() != nullptr ? trend_->screen()->availableGeometry() : QRect();
-    int x = beside.right() + 1;
-    if (area.isValid() && x + trend_->width() > area.right()) {
-      x = std::max(area.left(), area.right() - trend_->width());
-    }
-    trend_->move(x, beside.top());
+    PlaceTrend();
     trend_->show();
   }
   if (!features_.recordFile.isEmpty() && !recorder_ && !recordingStopped_) StartRecording();
+}
+
+// Beside the main window where the screen has room for a useful chart, else below it, else at
+// the screen's right edge over part of it: the main window's own place is never moved.
+void Application::PlaceTrend() {
+  constexpr int kWidth = 720;
+  constexpr int kHeight = 420;
+  constexpr int kSmallest = 240;
+  const QRect main = main_->frameGeometry();
+  const QScreen* screen = main_->screen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+  if (!area.isValid()) {
+    trend_->setGeometry(main.right() + 1, main.top(), kWidth, kHeight);
+    return;
+  }
+  const int right = area.right() - main.right();
+  const int below = area.bottom() - main.bottom();
+  if (right >= 2 * kSmallest) {
+    trend_->setGeometry(main.right() + 1, main.top(), std::min(kWidth, right),
+                        std::min(kHeight, area.height()));
+  } else if (below >= kSmallest) {
+    trend_->setGeometry(main.left(), main.bottom() + 1,
+                        std::min(std::max(kWidth, main.width()), area.right() - main.left() + 1),
+                        std::min(kHeight, below));
+  } else {
+    trend_->setGeometry(std::max(area.left(), area.right() - kWidth + 1), main.top(), kWidth,
+                        std::min(kHeight, area.height()));
+  }
 }
 
 void Application::OpenTrend() {

@@ -76,6 +76,7 @@ class Application : public QMainWindow {
   void Record(const record::Reading& reading);
   void StopRecording(const std::string& message);
   void OpenTrend();
+  void PlaceTrend();
 
   Seams seams_;
   Features features_;
