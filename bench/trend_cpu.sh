@@ -2,11 +2,13 @@
 # What the trend window costs: the real program under Xvfb, on a pseudo-terminal that
 # vevedo-trend-feed plays the instrument on.
 #  1. 80 "Flow" replies a second for 20 s, without and with --trend: the program's processor time
-#     (user + system, from /proc/PID/stat) over those 20 s.
+#     (user + system, from /proc/PID/stat) over those 20 s; and with a one-minute trend measured
+#     after its first minute, when the window holds all the points it keeps (the most it draws).
 #  2. 10^6 readings fed as fast as the program takes them, with --trend: resident memory (VmRSS)
 #     when the readings start, while they come, and after the last.
 # A measuring script, not a test: it prints the figures and checks nothing.
-# Usage: bench/trend_cpu.sh [READINGS]   (default 1000000; VEVEDO_BUILD picks the build folder)
+# Usage: bench/trend_cpu.sh [READINGS]   (default 1000000, 0 skips the memory part;
+#        VEVEDO_BUILD picks the build folder)
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -94,10 +96,11 @@ stop() {
   feeder=
 }
 
-measure_cpu() {  # label, program options...
-  local label=$1 before after
-  shift
-  start --rate "$rate" --seconds "$seconds" -- "$@"
+measure_cpu() {  # label, seconds fed before measuring, program options...
+  local label=$1 warm=$2 before after
+  shift 2
+  start --rate "$rate" --seconds $((warm + seconds)) -- "$@"
+  sleep "$warm"
   before=$(cpu_ticks "$program")
   wait_for 'grep -q "^done" "$work/feed.log"' || true
   wait "$feeder" || true
@@ -111,12 +114,15 @@ measure_cpu() {  # label, program options...
 }
 
 echo "CPU, $rate readings a second for $seconds s:"
-measure_cpu "without --trend"
+measure_cpu "without --trend" 0
 without=$used
-measure_cpu "with --trend" --trend
+measure_cpu "with --trend" 0 --trend
 with=$used
 printf 'ratio with/without: %.2f\n' "$(echo "$with / $without" | bc -l)"
+measure_cpu "full 1-minute trend" 60 --trend --trend-minutes 1
+printf 'ratio full trend/without: %.2f\n' "$(echo "$used / $without" | bc -l)"
 
+((readings > 0)) || exit 0
 echo
 echo "Memory, $readings readings fed as fast as the program takes them, with --trend:"
 start --fast --count "$readings" -- --trend
