@@ -22,11 +22,12 @@ struct AxisRange {
 // However fast readings come, the series stays within a fixed number of points. The window is cut
 // into kBuckets slices of equal time; a slice keeps at most two readings, its lowest and its
 // highest flow, so an oscillation faster than a slice still shows its full swing. While readings
-// come further apart than a slice is wide (ten a second over a minute), every reading is a point.
+// come no closer than half a slice (twenty a second over a minute), every reading is a point.
 class TrendSeries {
  public:
   using Clock = std::chrono::system_clock;
-  static constexpr std::size_t kBuckets = 2048;
+  // About one slice per pixel of the chart: more points would cost redrawing and show nothing new.
+  static constexpr std::size_t kBuckets = 640;
   static constexpr std::size_t kMaxPoints = 2 * kBuckets + 2;
 
   explicit TrendSeries(std::chrono::minutes window);

@@ -107,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"ClockSetBackDropsTheFuture", 10, {0, 100, 200}, 150, {0, 100}}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.label); });
 
-// Ten readings a second over a one-minute window: slices of 29 ms, one reading each.
-TEST(TrendSeries, EveryReadingIsAPointWhileSlicesAreFinerThanReadings) {
+// Twenty readings a second over a one-minute window: slices of 94 ms, two readings each.
+TEST(TrendSeries, EveryReadingIsAPointWhileASliceSeesAtMostTwo) {
   TrendSeries series{minutes(1)};
   series.MoveClock(kT0);
-  for (int i = 0; i < 600; ++i) series.Add(At(kT0 + milliseconds(100 * i), i));
+  for (int i = 0; i < 600; ++i) series.Add(At(kT0 + milliseconds(50 * i), i));
   ASSERT_EQ(series.Points().size(), 600U);
   EXPECT_EQ(Flows(series).front(), 0);
   EXPECT_EQ(Flows(series).back(), 599);
@@ -160,7 +160,7 @@ TEST(TrendSeries, AFloodStaysBoundedAndKeepsTheSwing) {
 }
 
 TEST(TrendSeries, ASliceKeepsItsLowestAndHighestInTimeOrder) {
-  TrendSeries series{minutes(10)};  // slices of about 0.29 s
+  TrendSeries series{minutes(10)};  // slices of about 0.94 s
   series.MoveClock(kT0);
   const double flows[] = {50, 80, 20, 60, 40};
   for (int i = 0; i < 5; ++i) series.Add(At(kT0 + milliseconds(i), flows[i]));
