@@ -103,6 +103,8 @@ class MessageBoxOwnerTest : public QObject {
  private slots:
   void mainWindowBoxesBelongToIt_data();
   void mainWindowBoxesBelongToIt();
+  void textIsUtf8OrElseLatin1_data();
+  void textIsUtf8OrElseLatin1();
 };
 
 void MessageBoxOwnerTest::mainWindowBoxesBelongToIt_data() {
@@ -164,6 +166,29 @@ void MessageBoxOwnerTest::mainWindowBoxesBelongToIt() {
   QVERIFY(QApplication::activeModalWidget() == nullptr);
 
   QCOMPARE(testing::TakeQueued(*window), sent.isEmpty() ? QStringList{} : QStringList{sent});
+}
+
+void MessageBoxOwnerTest::textIsUtf8OrElseLatin1_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("ascii") << QByteArray("Port9 not active") << QString("Port9 not active");
+  QTest::newRow("utf-8 file name")
+      << QByteArray("Recording to /tmp/M\xC3\xBCller.csv stopped")
+      << QString::fromUtf8("Recording to /tmp/M\u00FCller.csv stopped");
+  QTest::newRow("latin-1 byte") << QByteArray("Gas 5\xB0") << QString::fromUtf8("Gas 5\u00B0");
+}
+
+void MessageBoxOwnerTest::textIsUtf8OrElseLatin1() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, shown);
+  Answerer answerer;
+  platform::QtMessageBoxes boxes;
+  answerer.Expect(QMessageBox::Ok);
+  const std::string text = bytes.toStdString();
+  QCOMPARE(boxes.Show(text, text, platform::MsgButtons::Ok), platform::MsgAnswer::Ok);
+  QVERIFY(answerer.seen.found);
+  QCOMPARE(answerer.seen.text, shown);
+  QCOMPARE(answerer.seen.caption, shown);
 }
 
 QTEST_MAIN(MessageBoxOwnerTest)
