@@ -83,6 +83,8 @@ until_ok 20 window_named 'Vevedo   Ver.*' || {
   exit 1
 }
 
+# For a profiler to attach to: perf record -g -p PID.
+echo "live_cpu.sh: program $program_pid is up" >&2
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$program_pid/status"; }

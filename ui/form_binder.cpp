@@ -226,6 +226,7 @@ void FormBinder::Create(const form::Control& control) {
   }
   widget->setObjectName(Latin1(name));
   widgets_.insert(Latin1(name).toLower(), widget);
+  controlWidgets_.insert(&control, widget);
 }
 
 // The captions of the labels that name controls never change while the window lives, so the
@@ -308,6 +309,28 @@ QFont FormBinder::ControlFont(const form::Control& control) {
   return font;
 }
 
+const FormBinder::ResolvedFont& FormBinder::Resolved(const form::Font& font, double points) {
+  const auto key = std::make_tuple(font.face, points, font.bold);
+  auto found = fonts_.find(key);
+  if (found == fonts_.end()) {
+    QFont resolved(SubstituteFace(font.face));
+    resolved.setPointSizeF(points);
+    resolved.setBold(font.bold);
+    found = fonts_.emplace(key, ResolvedFont{resolved, QFontMetricsF(resolved)}).first;
+  }
+  return found->second;
+}
+
+// True when the label shows its caption in the control's own size and the caption fits its
+// width: then a new caption changes nothing but the text (the activity indicator's does so with
+// every reading).
+bool FormBinder::FitsAtFullSize(const QWidget* label, const form::Control& control) {
+  if (label->font().pointSizeF() != control.font.size) return false;
+  const int width = platform::TwipsToPixels(control.rect.width, twipsPerPixel_);
+  return Resolved(control.font, control.font.size)
+             .metrics.horizontalAdvance(Latin1(control.text)) <= width;
+}
+
 void FormBinder::Place(QWidget* widget, const form::Control& control) {
   const double tpp = twipsPerPixel_;
   const form::Rect& r = control.rect;
@@ -319,12 +342,13 @@ void FormBinder::Place(QWidget* widget, const form::Control& control) {
   // smaller rather than cut, down to a size that still reads.
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     constexpr double kSmallestPoints = 6.0;
-    QFont font = ControlFont(control);
-    while (font.pointSizeF() > kSmallestPoints &&
-           QFontMetricsF(font).horizontalAdvance(label->text()) > width) {
-      font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - 0.25));
+    double points = control.font.size;
+    const ResolvedFont* font = &Resolved(control.font, points);
+    while (points > kSmallestPoints && font->metrics.horizontalAdvance(label->text()) > width) {
+      points = std::max(kSmallestPoints, points - 0.25);
+      font = &Resolved(control.font, points);
     }
-    label->setFont(font);
+    if (label->font() != font->font) label->setFont(font->font);
   }
   widget->setGeometry(platform::TwipsToPixels(r.left, tpp), platform::TwipsToPixels(r.top, tpp),
                       width, height);
@@ -344,13 +368,13 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
     if (property == form::Property::Enabled) action->setEnabled(control.enabled);
     return;
   }
-  QWidget* widget = Widget(control.name);
+  QWidget* widget = controlWidgets_.value(&control);
   if (widget == nullptr) return;
   switch (property) {
     case form::Property::Text:
       if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(Latin1(control.text));
-        Place(widget, control);
+        if (!FitsAtFullSize(label, control)) Place(widget, control);
       }
       if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(Latin1(control.text));
       if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -416,7 +440,7 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
       }
       break;
     case form::Property::Font:
-      widget->setFont(ControlFont(control));
+      widget->setFont(Resolved(control.font, control.font.size).font);
       if (qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QLabel*>(widget) != nullptr) {
         Place(widget, control);
       }
