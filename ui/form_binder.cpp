@@ -20,8 +20,10 @@
 #include <algorithm>
 
 #include "form/control_labels.h"
+#include "form/control_names.h"
 #include "layout/tab_order.h"
 #include "platform/qt/qt_screen.h"
+#include "ui/backdrop_label.h"
 #include "ui/key_codes.h"
 #include "ui/readout_widget.h"
 
@@ -157,7 +159,9 @@ void FormBinder::Create(const form::Control& control) {
       widget = new QGroupBox(parent);
       break;
     case form::Kind::Label: {
-      auto* label = new QLabel(parent);
+      // The activity indicator's caption changes with every reading.
+      auto* label = form::SameName(name, form::names::RunningLabel) ? new BackdropLabel(parent)
+                                                                    : new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       widget = label;
@@ -316,7 +320,7 @@ const FormBinder::ResolvedFont& FormBinder::Resolved(const form::Font& font, dou
     QFont resolved(SubstituteFace(font.face));
     resolved.setPointSizeF(points);
     resolved.setBold(font.bold);
-    found = fonts_.emplace(key, ResolvedFont{resolved, QFontMetricsF(resolved)}).first;
+    found = fonts_.emplace(key, ResolvedFont{resolved, QFontMetricsF(resolved), {}}).first;
   }
   return found->second;
 }
@@ -327,8 +331,15 @@ const FormBinder::ResolvedFont& FormBinder::Resolved(const form::Font& font, dou
 bool FormBinder::FitsAtFullSize(const QWidget* label, const form::Control& control) {
   if (label->font().pointSizeF() != control.font.size) return false;
   const int width = platform::TwipsToPixels(control.rect.width, twipsPerPixel_);
-  return Resolved(control.font, control.font.size)
-             .metrics.horizontalAdvance(Latin1(control.text)) <= width;
+  const ResolvedFont& font = Resolved(control.font, control.font.size);
+  const QString text = Latin1(control.text);
+  auto found = font.advances.constFind(text);
+  if (found == font.advances.constEnd()) {
+    // Captions that change often take a few values over and over; others are measured once.
+    if (font.advances.size() >= 256) font.advances.clear();
+    found = font.advances.insert(text, font.metrics.horizontalAdvance(text));
+  }
+  return *found <= width;
 }
 
 void FormBinder::Place(QWidget* widget, const form::Control& control) {

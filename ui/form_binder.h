@@ -71,6 +71,7 @@ class FormBinder : public QObject, public form::FormObserver {
   struct ResolvedFont {
     QFont font;
     QFontMetricsF metrics;
+    mutable QHash<QString, qreal> advances;  // pixels, by caption
   };
   const ResolvedFont& Resolved(const form::Font& font, double points);
   bool FitsAtFullSize(const QWidget* label, const form::Control& control);
