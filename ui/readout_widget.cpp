@@ -34,7 +34,7 @@ const ReadoutWidget::Face& ReadoutWidget::FaceAt(double points) const {
   QFont font = this->font();
   font.setPointSizeF(points);
   font.setBold(false);
-  faces_.emplace_back(points, Face{font, QFontMetricsF(font, this), {}});
+  faces_.emplace_back(points, Face{font, QFontMetricsF(font, this), {}, {}});
   return faces_.back().second;
 }
 
@@ -45,6 +45,19 @@ qreal ReadoutWidget::Advance(const Face& face, const QString& text) const {
   const qreal advance = face.metrics.horizontalAdvance(text);
   face.advances.insert(text, advance);
   return advance;
+}
+
+const QStaticText& ReadoutWidget::LaidOut(const Face& face, const QString& text) const {
+  auto found = face.laidOut.find(text);
+  if (found == face.laidOut.end()) {
+    if (face.laidOut.size() >= kMaxRememberedTexts) face.laidOut.clear();
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+    laidOut.prepare(QTransform(), face.font);
+    found = face.laidOut.insert(text, laidOut);
+  }
+  return *found;
 }
 
 double ReadoutWidget::TextWidth(const QString& text, double points) const {
@@ -72,9 +85,9 @@ void ReadoutWidget::paintEvent(QPaintEvent* /*event*/) {
   for (const Item& item : items_) {
     const Face& face = FaceAt(item.points);
     painter.setFont(face.font);
-    painter.drawText(
-        QPointF(item.x / twipsPerPixel_, item.y / twipsPerPixel_ + face.metrics.ascent()),
-        item.text);
+    // The same glyphs at the same places as drawText at the baseline, shaped once per text.
+    painter.drawStaticText(QPointF(item.x / twipsPerPixel_, item.y / twipsPerPixel_),
+                           LaidOut(face, item.text));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -43,10 +44,12 @@ class ReadoutWidget : public QWidget {
   struct Face {
     QFont font;
     QFontMetricsF metrics;
-    mutable QHash<QString, qreal> advances;  // pixels, by text
+    mutable QHash<QString, qreal> advances;       // pixels, by text
+    mutable QHash<QString, QStaticText> laidOut;  // shaped for painting, by text
   };
   const Face& FaceAt(double points) const;
   qreal Advance(const Face& face, const QString& text) const;
+  const QStaticText& LaidOut(const Face& face, const QString& text) const;
 
   double twipsPerPixel_;
   std::vector<Item> items_;
