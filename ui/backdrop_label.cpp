@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace vevedo::ui {
 
@@ -13,43 +15,68 @@ BackdropLabel::BackdropLabel(QWidget* parent) : QLabel(parent) {
 
 void BackdropLabel::paintEvent(QPaintEvent* event) {
   QWidget* container = parentWidget();
-  if (container != nullptr) {
-    const qreal ratio = devicePixelRatioF();
-    if (backdrop_.isNull()) {
-      QPixmap picture(size() * ratio);
-      picture.setDevicePixelRatio(ratio);
-      picture.fill(Qt::transparent);
-      taking_ = true;
-      container->render(&picture, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
-      taking_ = false;
-      backdrop_ = picture;
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, backdrop_);
+  if (container == nullptr) return QLabel::paintEvent(event);
+  const qreal ratio = devicePixelRatioF();
+  if (backdrop_.isNull()) {
+    painted_.clear();
+    QPixmap picture(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    taking_ = true;
+    container->render(&picture, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    taking_ = false;
+    backdrop_ = picture;
   }
-  QLabel::paintEvent(event);
+  auto found = painted_.constFind(text());
+  if (found == painted_.constEnd()) {
+    constexpr qsizetype kMaxCaptions = 16;
+    if (painted_.size() >= kMaxCaptions) painted_.clear();
+    QPixmap picture(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    // As a plain label draws a plain-text caption without a frame or margin.
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, backdrop_);
+    QStyleOption option;
+    option.initFrom(this);
+    const bool rightToLeft = text().isRightToLeft();
+    const int flags =
+        QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment()) |
+        (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    painter.setFont(QFont(font(), this));  // at the screen's resolution, not the picture's
+    style()->drawItemText(&painter, contentsRect(), flags, option.palette, isEnabled(), text(),
+                          foregroundRole());
+    painter.end();
+    found = painted_.insert(text(), picture);
+  }
+  QPainter(this).drawPixmap(0, 0, *found);
+}
+
+void BackdropLabel::Forget() {
+  backdrop_ = QPixmap();
+  painted_.clear();
 }
 
 void BackdropLabel::resizeEvent(QResizeEvent* event) {
-  backdrop_ = QPixmap();
+  Forget();
   QLabel::resizeEvent(event);
 }
 
 void BackdropLabel::moveEvent(QMoveEvent* event) {
-  backdrop_ = QPixmap();
+  Forget();
   QLabel::moveEvent(event);
 }
 
 void BackdropLabel::changeEvent(QEvent* event) {
-  // A new look for the window (style, palette, enabled state) paints the container anew too.
-  backdrop_ = QPixmap();
+  // A new look for the window (style, palette, font, enabled state) paints everything anew.
+  Forget();
   QLabel::changeEvent(event);
 }
 
 bool BackdropLabel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && !taking_ &&
       (event->type() == QEvent::Paint || event->type() == QEvent::Resize)) {
-    backdrop_ = QPixmap();
+    Forget();
   }
   return QLabel::eventFilter(watched, event);
 }

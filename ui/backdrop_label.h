@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 
@@ -8,7 +9,9 @@ namespace vevedo::ui {
 // A label that paints what lies behind it itself, from a picture of its container taken when the
 // container last painted, so that a caption changing many times a second (the activity
 // indicator's, with every reading) repaints the label alone and not the frame around it. It
-// looks exactly like a plain label: the picture is the container's own painting.
+// looks exactly like a plain label: the picture is the container's own painting. Each caption it
+// shows is painted once onto that picture and then kept, as such a caption takes a few values
+// over and over.
 class BackdropLabel : public QLabel {
   Q_OBJECT
 
@@ -23,8 +26,12 @@ class BackdropLabel : public QLabel {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Forget();
+
   QPixmap backdrop_;
-  bool taking_ = false;  // the container paints for the picture, not on its own
+  QHash<QString, QPixmap> painted_;  // the label as it looks with each caption
+  bool taking_ = false;              // the container paints for the picture, not on its own
+  bool composing_ = false;           // the label paints itself for a kept picture
 };
 
 }  // namespace vevedo::ui
