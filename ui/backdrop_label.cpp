@@ -17,6 +17,7 @@ void BackdropLabel::paintEvent(QPaintEvent* event) {
   QWidget* container = parentWidget();
   if (container == nullptr) return QLabel::paintEvent(event);
   const qreal ratio = devicePixelRatioF();
+  if (backdrop_.devicePixelRatio() != ratio) Forget();  // moved to a screen of another density
   if (backdrop_.isNull()) {
     painted_.clear();
     QPixmap picture(size() * ratio);

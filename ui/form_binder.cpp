@@ -306,13 +306,6 @@ void FormBinder::ApplyWindowRect() {
                         platform::TwipsToPixels(rect.height, twipsPerPixel_) + menuHeight);
 }
 
-QFont FormBinder::ControlFont(const form::Control& control) {
-  QFont font(SubstituteFace(control.font.face));
-  font.setPointSizeF(control.font.size);
-  font.setBold(control.font.bold);
-  return font;
-}
-
 const FormBinder::ResolvedFont& FormBinder::Resolved(const form::Font& font, double points) {
   const auto key = std::make_tuple(font.face, points, font.bold);
   auto found = fonts_.find(key);

@@ -58,7 +58,6 @@ class FormBinder : public QObject, public form::FormObserver {
   void ApplyWindowRect();
   // Maps a face the system may lack onto an installed one with close metrics.
   static QString SubstituteFace(const std::string& face);
-  static QFont ControlFont(const form::Control& control);
 
   void ControlChanged(const form::Control& control, form::Property property) override;
 
