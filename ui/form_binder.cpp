@@ -20,8 +20,10 @@
 #include <algorithm>
 
 #include "form/control_labels.h"
+#include "form/control_names.h"
 #include "layout/tab_order.h"
 #include "platform/qt/qt_screen.h"
+#include "ui/backdrop_label.h"
 #include "ui/key_codes.h"
 #include "ui/readout_widget.h"
 
@@ -157,7 +159,9 @@ void FormBinder::Create(const form::Control& control) {
       widget = new QGroupBox(parent);
       break;
     case form::Kind::Label: {
-      auto* label = new QLabel(parent);
+      // The activity indicator's caption changes with every reading.
+      auto* label = form::SameName(name, form::names::RunningLabel) ? new BackdropLabel(parent)
+                                                                    : new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       widget = label;
@@ -226,6 +230,7 @@ void FormBinder::Create(const form::Control& control) {
   }
   widget->setObjectName(Latin1(name));
   widgets_.insert(Latin1(name).toLower(), widget);
+  controlWidgets_.insert(&control, widget);
 }
 
 // The captions of the labels that name controls never change while the window lives, so the
@@ -301,11 +306,33 @@ void FormBinder::ApplyWindowRect() {
                         platform::TwipsToPixels(rect.height, twipsPerPixel_) + menuHeight);
 }
 
-QFont FormBinder::ControlFont(const form::Control& control) {
-  QFont font(SubstituteFace(control.font.face));
-  font.setPointSizeF(control.font.size);
-  font.setBold(control.font.bold);
-  return font;
+const FormBinder::ResolvedFont& FormBinder::Resolved(const form::Font& font, double points) {
+  const auto key = std::make_tuple(font.face, points, font.bold);
+  auto found = fonts_.find(key);
+  if (found == fonts_.end()) {
+    QFont resolved(SubstituteFace(font.face));
+    resolved.setPointSizeF(points);
+    resolved.setBold(font.bold);
+    found = fonts_.emplace(key, ResolvedFont{resolved, QFontMetricsF(resolved), {}}).first;
+  }
+  return found->second;
+}
+
+// True when the label shows its caption in the control's own size and the caption fits its
+// width: then a new caption changes nothing but the text (the activity indicator's does so with
+// every reading).
+bool FormBinder::FitsAtFullSize(const QWidget* label, const form::Control& control) {
+  if (label->font().pointSizeF() != control.font.size) return false;
+  const int width = platform::TwipsToPixels(control.rect.width, twipsPerPixel_);
+  const ResolvedFont& font = Resolved(control.font, control.font.size);
+  const QString text = Latin1(control.text);
+  auto found = font.advances.constFind(text);
+  if (found == font.advances.constEnd()) {
+    // Captions that change often take a few values over and over; others are measured once.
+    if (font.advances.size() >= 256) font.advances.clear();
+    found = font.advances.insert(text, font.metrics.horizontalAdvance(text));
+  }
+  return *found <= width;
 }
 
 void FormBinder::Place(QWidget* widget, const form::Control& control) {
@@ -319,12 +346,13 @@ void FormBinder::Place(QWidget* widget, const form::Control& control) {
   // smaller rather than cut, down to a size that still reads.
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     constexpr double kSmallestPoints = 6.0;
-    QFont font = ControlFont(control);
-    while (font.pointSizeF() > kSmallestPoints &&
-           QFontMetricsF(font).horizontalAdvance(label->text()) > width) {
-      font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - 0.25));
+    double points = control.font.size;
+    const ResolvedFont* font = &Resolved(control.font, points);
+    while (points > kSmallestPoints && font->metrics.horizontalAdvance(label->text()) > width) {
+      points = std::max(kSmallestPoints, points - 0.25);
+      font = &Resolved(control.font, points);
     }
-    label->setFont(font);
+    if (label->font() != font->font) label->setFont(font->font);
   }
   widget->setGeometry(platform::TwipsToPixels(r.left, tpp), platform::TwipsToPixels(r.top, tpp),
                       width, height);
@@ -344,13 +372,13 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
     if (property == form::Property::Enabled) action->setEnabled(control.enabled);
     return;
   }
-  QWidget* widget = Widget(control.name);
+  QWidget* widget = controlWidgets_.value(&control);
   if (widget == nullptr) return;
   switch (property) {
     case form::Property::Text:
       if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(Latin1(control.text));
-        Place(widget, control);
+        if (!FitsAtFullSize(label, control)) Place(widget, control);
       }
       if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(Latin1(control.text));
       if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -416,7 +444,7 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
       }
       break;
     case form::Property::Font:
-      widget->setFont(ControlFont(control));
+      widget->setFont(Resolved(control.font, control.font.size).font);
       if (qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QLabel*>(widget) != nullptr) {
         Place(widget, control);
       }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "form/form.h"
 
@@ -55,7 +58,6 @@ class FormBinder : public QObject, public form::FormObserver {
   void ApplyWindowRect();
   // Maps a face the system may lack onto an installed one with close metrics.
   static QString SubstituteFace(const std::string& face);
-  static QFont ControlFont(const form::Control& control);
 
   void ControlChanged(const form::Control& control, form::Property property) override;
 
@@ -63,6 +65,16 @@ class FormBinder : public QObject, public form::FormObserver {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A control's face at one size, resolved once: looking a face up in the font database and
+  // resolving a font cost far more than anything else a caption change does.
+  struct ResolvedFont {
+    QFont font;
+    QFontMetricsF metrics;
+    mutable QHash<QString, qreal> advances;  // pixels, by caption
+  };
+  const ResolvedFont& Resolved(const form::Font& font, double points);
+  bool FitsAtFullSize(const QWidget* label, const form::Control& control);
+
   void Create(const form::Control& control);
   void CreateMenu(const form::Control& control);
   void ApplyAll(const form::Control& control);
@@ -81,6 +93,8 @@ class FormBinder : public QObject, public form::FormObserver {
   double twipsPerPixel_;
   std::string windowName_;
   QHash<QString, QPointer<QWidget>> widgets_;
+  QHash<const form::Control*, QPointer<QWidget>> controlWidgets_;
+  std::map<std::tuple<std::string, double, bool>, ResolvedFont> fonts_;
   QHash<QString, QAction*> actions_;
   QHash<QObject*, QString> names_;  // widget (or its line edit) to control name
   bool fromWidget_ = false;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -32,12 +36,25 @@ class ReadoutWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
-  QFont FontAt(double points) const;
+  // The box's face at one size, resolved once: a reading is drawn in the same two or three sizes
+  // every time, and resolving a font or shaping a text costs far more than the rest of a redraw.
+  struct Face {
+    QFont font;
+    QFontMetricsF metrics;
+    mutable QHash<QString, qreal> advances;       // pixels, by text
+    mutable QHash<QString, QStaticText> laidOut;  // shaped for painting, by text
+  };
+  const Face& FaceAt(double points) const;
+  qreal Advance(const Face& face, const QString& text) const;
+  const QStaticText& LaidOut(const Face& face, const QString& text) const;
 
   double twipsPerPixel_;
   std::vector<Item> items_;
+  mutable std::vector<std::pair<double, Face>> faces_;
+  mutable qreal facesDpi_ = 0;  // the resolution the faces were measured at
 };
 
 }  // namespace vevedo::ui

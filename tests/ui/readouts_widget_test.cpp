@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <string>
 
@@ -77,6 +78,7 @@ class ReadoutsWidgetTest : public QObject {
   void unitsFollowTheUnitBox();
   void overWideValueStartsAtLeftEdge();
   void textIsPaintedOnlyOnceThereIsAReading();
+  void paintedTextIsWhatThePainterDrawsAtTheBaseline();
 };
 
 void ReadoutsWidgetTest::flowReplyShowsFormattedValueUnitsAndGas_data() {
@@ -276,6 +278,36 @@ void ReadoutsWidgetTest::textIsPaintedOnlyOnceThereIsAReading() {
   QVERIFY(qAbs(ink.left() - box->Items()[0].x / tpp) <= 3);
   QVERIFY(QRect(QPoint(0, 0), box->size()).contains(ink));
   QCOMPARE(QFontInfo(box->font()).family(), QString("Liberation Sans"));
+}
+
+// The box draws its texts as laid out once and kept; the pixels must be those of each text drawn
+// afresh at its baseline, reading after reading.
+void ReadoutsWidgetTest::paintedTextIsWhatThePainterDrawsAtTheBaseline() {
+  Rig rig;
+  ui::ReadoutWidget* box = rig.Readout("MassFlowScr");
+  const double tpp = rig.window->Binder().TwipsPerPixel();
+  for (const char* value : {"25.51", "25.47", "25.51", "-2.500", "12345678"}) {
+    const std::vector<ui::ReadoutWidget::Item> items = {
+        {value, 150, 0, 18}, {"scc/s ", 1350, 120, 10}, {"Nitrogen", 700, 500, 10}};
+    box->SetItems(items, QString());
+    QImage expected(box->size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+      QPainter painter(&expected);
+      painter.setPen(Qt::black);
+      for (const ui::ReadoutWidget::Item& item : items) {
+        QFont font(box->font(), box);
+        font.setPointSizeF(item.points);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.drawText(QPointF(item.x / tpp, item.y / tpp + QFontMetricsF(font, box).ascent()),
+                         item.text);
+      }
+    }
+    const QImage shown = Grab(box).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(InkPixels(shown) > 50);
+    QCOMPARE(shown, expected);
+  }
 }
 
 QTEST_MAIN(ReadoutsWidgetTest)

@@ -1,0 +1,116 @@
+// One "Flow" reply through the whole window: the frame handed to the serial port's receive
+// notification, the receive path and dispatcher, the readout's redraw and the activity
+// indicator, and the paint that Qt then runs, on the offscreen platform.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/launcher.h"
+#include "protocol/frame_crc.h"
+#include "tests/support/platform_doubles.h"
+#include "ui/core/port_selection.h"
+#include "ui/main_window_widget.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class NoLauncher : public vevedo::platform::Launcher {
+ public:
+  bool Start(const std::string&, const std::vector<std::string>&,
+             vevedo::platform::WindowStyle) override {
+    return false;
+  }
+  bool FileExists(const std::string&) override { return false; }
+  bool OpenUrl(const std::string&) override { return false; }
+};
+
+const char* const kConfiguration[] = {"Idsn0000012345678901",
+                                      "Vers1.06",
+                                      "Type0",
+                                      "Gasm0",
+                                      "Gasn0Air",
+                                      "Gasn1Argon",
+                                      "Gasn2Nitrogen",
+                                      "Gasi3",
+                                      "Unti17",
+                                      "Outi2",
+                                      "Fscl100",
+                                      "Fsmx200",
+                                      "Sini1",
+                                      "Sinv50",
+                                      "Vlvi1",
+                                      "Xwrd1234"};
+
+// The main window loaded on port 1 of a line the benchmark plays, configured, shown and painted.
+struct Window {
+  Window() {
+    port.present = {1};
+    selection.portSelection = 1;
+    widget.Load();
+    for (const char* reply : kConfiguration) Receive(vevedo::protocol::BuildFrame(reply));
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  }
+  void Receive(const Bytes& frame) { port.Receive(frame); }
+
+  vevedo::testing::LinePort port;
+  vevedo::testing::ScriptedMessageBoxes boxes;
+  NoLauncher launcher;
+  vevedo::testing::FixedScreen screen;
+  vevedo::ui::PortSelection selection;
+  vevedo::ui::MainWindowWidget widget{{port, boxes, launcher, screen}, selection};
+};
+
+// A hundred different readings of the same width, as a steady flow sends them.
+std::vector<Bytes> Readings() {
+  std::vector<Bytes> frames;
+  for (int i = 0; i < 100; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Flow%.2f", 25.0 + (i % 10) * 0.13 - (i / 10) * 0.07);
+    frames.push_back(vevedo::protocol::BuildFrame(text));
+  }
+  return frames;
+}
+
+// Each reply is painted before the next arrives, as at 80 a second.
+void BM_FlowReplyWithPaint(benchmark::State& state) {
+  Window window;
+  const std::vector<Bytes> frames = Readings();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    window.Receive(frames[next++ % frames.size()]);
+    QApplication::processEvents();
+    window.port.written.clear();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FlowReplyWithPaint)->Unit(benchmark::kMicrosecond);
+
+// Replies arriving faster than the screen is painted: the paints are coalesced, the replies
+// are not.
+void BM_FlowReplyNoPaint(benchmark::State& state) {
+  Window window;
+  const std::vector<Bytes> frames = Readings();
+  std::size_t next = 0;
+  for (auto _ : state) window.Receive(frames[next++ % frames.size()]);
+  QApplication::processEvents();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FlowReplyNoPaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
