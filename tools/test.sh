@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build; a Release build with GCC and a RelWithDebInfo
-# build with clang (built only, to hold both compilers warning-free); the same tests under the
-# address and undefined-behaviour sanitizers; and the two fuzzers (the receive path, the
-# protocol's decoder). Every build treats warnings as errors.
+# build with clang (built only, to hold both compilers warning-free); the Debian package from the
+# Release build, installed, started and removed again; the same tests under the address and
+# undefined-behaviour sanitizers; and the two fuzzers (the receive path, the protocol's decoder).
+# Every build treats warnings as errors.
 # Usage: tools/test.sh [--quick]   (--quick: the normal build only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,8 @@ cmake --build build/release -j "$jobs"
 CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEVEDO_WERROR=ON -DVEVEDO_BENCH=OFF >/dev/null
 cmake --build build/clang -j "$jobs"
+
+bash tools/package-check.sh build/release
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEVEDO_SANITIZE=ON \
   -DVEVEDO_WERROR=ON -DVEVEDO_BENCH=OFF >/dev/null
