@@ -66,7 +66,7 @@ mkdir -p "$HOME"
 serial=PKG$RANDOM$RANDOM
 /usr/bin/vevedo-sim --port 1 --serial "$serial" >"$work/sim.log" 2>&1 &
 sim=$!
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 300; i++)); do  # up to 30 s on a busy machine
   [[ -e "$XDG_CONFIG_HOME/vevedo/ports/com1" ]] && break
   kill -0 "$sim" 2>/dev/null || break
   sleep 0.1

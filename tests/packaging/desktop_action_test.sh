@@ -23,14 +23,18 @@ chmod +x "$work/bin/vevedo"
 
 check() {  # the documents folder the recording must go to
   rm -f "$work/args"
+  local before after got expected
+  before=$(date +%F)
   PATH="$work/bin:$PATH" gio launch "$work/action.desktop"
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 600; i++)); do  # up to 30 s on a busy machine
     [[ -f "$work/args" ]] && break
     sleep 0.05
   done
-  local got expected
+  after=$(date +%F)
   got=$(cat "$work/args" 2>/dev/null || echo "(vevedo was not started)")
-  expected=$(printf '%s\n' --trend --record "$1/vevedo-$(date +%F)-")
+  # Either day will do when the launch straddles midnight.
+  [[ "$got" == *"vevedo-$before-"* ]] || before=$after
+  expected=$(printf '%s\n' --trend --record "$1/vevedo-$before-")
   if [[ "$got" != "$expected"[0-9][0-9][0-9][0-9][0-9][0-9].csv || ! -d "$1" ]]; then
     printf 'expected vevedo to be started with\n%s<HHMMSS>.csv\nbut got\n%s\n' "$expected" "$got" >&2
     exit 1
