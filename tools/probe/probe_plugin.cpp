@@ -116,13 +116,13 @@ class ProbePlugin : public QGenericPlugin {
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "probe.json")
 
  public:
-  // specification: port=N:serial=TEXT[:timeout=SECONDS]
-  QObject* create(const QString& key, const QString& specification) override {
+  // parameters: port=N:serial=TEXT[:timeout=SECONDS]
+  QObject* create(const QString& key, const QString& parameters) override {
     if (key.compare(QStringLiteral("vevedoprobe"), Qt::CaseInsensitive) != 0) return nullptr;
     int port = 1;
     int timeout = 60;
     QString serial;
-    for (const QString& field : specification.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString& field : parameters.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
       const QString name = field.section(QLatin1Char('='), 0, 0);
       const QString value = field.section(QLatin1Char('='), 1);
       if (name == QLatin1String("port")) port = value.toInt();
