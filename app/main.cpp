@@ -46,7 +46,11 @@ int main(int argc, char* argv[]) {
   vevedo::platform::QtMessageBoxes messageBoxes;
   vevedo::platform::QtLauncher launcher;
   vevedo::platform::QtScreen screen;
-  vevedo::ui::Application frame({messageBoxes, launcher, screen});
+  vevedo::ui::Application::Features features;
+  features.recordFile = commandLine.recordFile;
+  features.trend = commandLine.trend;
+  features.trendMinutes = commandLine.trendMinutes;
+  vevedo::ui::Application frame({messageBoxes, launcher, screen}, features);
   frame.show();
   return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ void Require(bool condition) {
 void CheckFrame(const vevedo::protocol::Frame& frame) {
   using vevedo::protocol::kEndOfFrame;
   Require(!frame.empty() && frame.back() == kEndOfFrame);
-  for (std::size_t i = 0; i + 1 < frame.size(); ++i) Require(frame[i] != kEndOfFrame);
+  Require(std::memchr(frame.data(), kEndOfFrame, frame.size() - 1) == nullptr);
   const auto reply = vevedo::protocol::ParseReply(frame);
   Require(reply.has_value() == (frame.size() >= vevedo::protocol::kMinReplyFrame));
   if (!reply) return;
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vevedo::protocol::Frame frame;
   std::size_t fed = 0;
   std::size_t out = 0;
-  for (const vevedo::fuzz::Step& step : vevedo::fuzz::ReadScript(data, size)) {
+  const vevedo::fuzz::Script script = vevedo::fuzz::ReadScript(data, size);
+  for (const vevedo::fuzz::Step& step : script.steps) {
     decoder.Feed(step.bytes);
     fed += step.bytes.size();
     while (decoder.Next(frame)) {
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto& pending = decoder.Pending();
     Require(pending.size() <= vevedo::protocol::kMaxUnterminatedBytes);
-    for (std::uint8_t byte : pending) Require(byte != vevedo::protocol::kEndOfFrame);
+    Require(pending.empty() ||
+            std::memchr(pending.data(), vevedo::protocol::kEndOfFrame, pending.size()) == nullptr);
     // Bytes are only ever dropped as unterminated noise, never invented.
     Require(out + pending.size() <= fed);
   }

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vevedo::form::Control& running = form.Get("RunningLabel");
   const vevedo::form::Control& gases = form.Get("CBoxGasNames");
 
-  for (const Step& step : vevedo::fuzz::ReadScript(data, size)) {
+  const vevedo::fuzz::Script script = vevedo::fuzz::ReadScript(data, size);
+  for (const Step& step : script.steps) {
     if (step.kind == Step::Kind::OtherEvent) {
       link.MSComm1_OnComm(step.eventCode);
     } else {

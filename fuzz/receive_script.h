@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -29,54 +30,68 @@ inline constexpr int kOtherEvents[] = {1, 3, 4, 5, 6, 7, 1001, 1004, 1006, 1008,
 
 struct Step {
   enum class Kind { Receive, OtherEvent } kind = Kind::Receive;
-  std::vector<std::uint8_t> bytes;  // served to the port before a receive notification
+  std::span<const std::uint8_t> bytes;  // served to the port before a receive notification
   int eventCode = 2;
   bool tick = false;
 };
 
-// Rewrites the two bytes before each 0x0D of the line, across step boundaries, with the check
-// value of the frame's earlier bytes. A check byte is never 0x0D, so the frames stay as they were.
-inline void SealFrames(std::vector<Step>& steps) {
-  std::vector<std::uint8_t*> line;
-  for (Step& step : steps) {
-    for (std::uint8_t& byte : step.bytes) line.push_back(&byte);
-  }
-  std::vector<std::uint8_t> frame;
+// A script read: the line's bytes (sealed if asked) and the steps, whose bytes view the line.
+// One buffer for the whole line keeps an input's cost to a few allocations however many steps
+// it has, which is most of what a fuzzer's executions a second depend on.
+struct Script {
+  std::vector<std::uint8_t> line;
+  std::vector<Step> steps;
+};
+
+// Rewrites the two bytes before each 0x0D of the line with the check value of the frame's
+// earlier bytes. A check byte is never 0x0D, so the frames stay as they were.
+inline void SealFrames(std::vector<std::uint8_t>& line) {
   for (std::size_t at = 0, start = 0; at < line.size(); ++at) {
-    if (*line[at] != vevedo::protocol::kEndOfFrame) continue;
+    if (line[at] != vevedo::protocol::kEndOfFrame) continue;
     if (at - start >= 7) {
-      frame.clear();
-      for (std::size_t i = start; i + 2 < at; ++i) frame.push_back(*line[i]);
-      const std::uint16_t check = vevedo::protocol::FrameCrc(frame);
-      *line[at - 2] = static_cast<std::uint8_t>(check >> 8);
-      *line[at - 1] = static_cast<std::uint8_t>(check & 0xFF);
+      const std::uint16_t check = vevedo::protocol::FrameCrc(
+          std::span<const std::uint8_t>(line).subspan(start, at - 2 - start));
+      line[at - 2] = static_cast<std::uint8_t>(check >> 8);
+      line[at - 1] = static_cast<std::uint8_t>(check & 0xFF);
     }
     start = at + 1;
   }
 }
 
 // Cuts the input into steps; every step consumes at least one byte, so this always ends.
-inline std::vector<Step> ReadScript(const std::uint8_t* data, std::size_t size) {
-  std::vector<Step> steps;
+inline Script ReadScript(const std::uint8_t* data, std::size_t size) {
+  Script script;
+  script.steps.reserve(size);
   std::size_t front = 0;
   std::size_t back = size;
+  struct Cut {
+    std::size_t begin = 0, count = 0;
+  };
+  std::vector<Cut> cuts;
+  cuts.reserve(size);
   while (front < back) {
     Step step;
+    Cut cut{front, 0};
     const std::uint8_t control = data[--back];
     const int high = control >> 5;
     if (high == 6) {
       step.kind = Step::Kind::OtherEvent;
       step.eventCode = kOtherEvents[control % std::size(kOtherEvents)];
     } else {
-      const std::size_t take = std::min<std::size_t>(control & 0x1F, back - front);
-      step.bytes.assign(data + front, data + front + take);
-      front += take;
+      cut.count = std::min<std::size_t>(control & 0x1F, back - front);
+      front += cut.count;
       step.tick = high == 7;
     }
-    steps.push_back(std::move(step));
+    script.steps.push_back(step);
+    cuts.push_back(cut);
   }
-  if (size > 0 && data[size - 1] >> 5 == 5) SealFrames(steps);
-  return steps;
+  script.line.assign(data, data + front);
+  if (size > 0 && data[size - 1] >> 5 == 5) SealFrames(script.line);
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    script.steps[i].bytes =
+        std::span<const std::uint8_t>(script.line).subspan(cuts[i].begin, cuts[i].count);
+  }
+  return script;
 }
 
 // The inverse for seeds: a line cut into the given pieces (each at most 31 bytes, together the

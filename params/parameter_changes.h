@@ -6,12 +6,11 @@
 #include "form/form.h"
 #include "link/device_link.h"
 #include "params/choice_lists.h"
+#include "params/password_rule.h"
 #include "platform/message_box.h"
 
 namespace vevedo::params {
 
-// Accepted in place of the instrument's own password.
-inline constexpr char kMasterPassword[] = "4817";
 // What the lock compares with until the instrument reports its password.
 inline constexpr char kPlaceholderInstrumentPassword[] = "7142";
 inline constexpr char kNoEnteredPassword[] = "####";

@@ -79,14 +79,22 @@ std::string Apply(std::string_view name, std::string_view value, CommandLine& li
   } else if (name == "--ports-dir") {
     if (value.empty()) return "a folder";
     line.portsDir = std::string(value);
+  } else if (name == "--setpoint-limit") {
+    const auto number = ParseNumber<double>(value);
+    if (!number || *number <= 0.0) return "a set point above 0";
+    sim.setpointLimit = *number;
+  } else if (name == "--log-commands") {
+    if (value.empty()) return "a file";
+    line.commandLog = std::string(value);
   }
   return {};
 }
 
 bool TakesValue(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"--kind",   "--port",   "--flow-rate", "--password",
-                                                "--serial", "--seed",   "--corrupt",   "--garbage",
-                                                "--drop",   "--hangup", "--ports-dir"};
+  static constexpr std::string_view kNames[] = {
+      "--kind",      "--port",         "--flow-rate",     "--password", "--serial",
+      "--seed",      "--corrupt",      "--garbage",       "--drop",     "--hangup",
+      "--ports-dir", "--log-commands", "--setpoint-limit"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -145,7 +153,10 @@ std::string UsageText() {
          "  --garbage FRACTION       line noise before this fraction of the replies (0)\n"
          "  --drop FRACTION          leave out this fraction of the replies (0)\n"
          "  --hangup SECONDS         hang up the line after this time\n"
+         "  --setpoint-limit VALUE   refuse (Uerr) any set point above VALUE\n"
          "  --ports-dir DIR          publish the link in DIR instead of the port names folder\n"
+         "  --log-commands FILE      append every command received to FILE, one line each:\n"
+         "                           seconds since the start and the command text\n"
          "  --help                   show this text\n";
 }
 

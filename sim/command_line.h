@@ -14,6 +14,8 @@ struct CommandLine {
   SimOptions sim;
   // Where to publish the port's link; empty means the user's usual port names folder.
   std::string portsDir;
+  // Where to log every command received (empty: no log).
+  std::string commandLog;
   // For kError: what was wrong, in one line.
   std::string error;
 };

@@ -65,6 +65,7 @@ InstrumentModel::InstrumentModel(const SimOptions& options)
       serialNumber_(options.serialNumber),
       password_(options.password),
       faults_(options.faults),
+      setpointLimit_(options.setpointLimit),
       noise_(options.seed),
       faultDice_(options.seed ^ 0x9E3779B97F4A7C15ULL) {
   SetFlowRate(options.flowRateHz);
@@ -101,8 +102,10 @@ void InstrumentModel::Receive(std::span<const std::uint8_t> bytes) {
     }
     received_.push_back(byte);
     if (PassesCheck(received_)) {
-      HandleCommand(
-          std::string_view(reinterpret_cast<const char*>(received_.data()), received_.size() - 3));
+      const std::string_view text(reinterpret_cast<const char*>(received_.data()),
+                                  received_.size() - 3);
+      if (onCommand) onCommand(text);
+      HandleCommand(text);
     }
     received_.clear();
   }
@@ -234,6 +237,9 @@ void InstrumentModel::SetFullScale(std::string_view value) {
 
 void InstrumentModel::SetSetpoint(std::string_view value) {
   if (!IsDecimal(value)) return EmitRefusal();
+  if (setpointLimit_ > 0.0 && protocol::LeadingNumber(value) > setpointLimit_) {
+    return EmitRefusal();
+  }
   setpoint_ = Hundredths(std::clamp(protocol::LeadingNumber(value), 0.0, fullScale_));
   EmitNumber("Sinv", setpoint_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ class InstrumentModel {
   double SetFlowRate(double hz);
   double FlowRate() const { return flowRateHz_; }
 
+  // Told of every command frame that passes its check, as its text, before it is acted on (so a
+  // test can see what the program sent, and when).
+  std::function<void(std::string_view text)> onCommand;
+
  private:
   void HandleCommand(std::string_view text);
   void SendConfiguration();
@@ -84,6 +89,7 @@ class InstrumentModel {
   std::string serialNumber_;
   std::string password_;
   FaultOptions faults_;
+  double setpointLimit_;
 
   int gasIndex_ = 1;
   int unitIndex_ = 1;

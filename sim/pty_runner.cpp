@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -124,6 +125,40 @@ void WriteOrDrop(int master, const std::vector<std::uint8_t>& bytes) {
   } while (written < 0 && errno == EINTR);
 }
 
+// One line per command received: seconds since the start, a blank and the command text, bytes
+// outside printable ASCII written as \xNN. Flushed at once, so a reader sees every command as it
+// arrives.
+class CommandLog {
+ public:
+  explicit CommandLog(const std::string& path)
+      : stream_(path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {}
+  CommandLog(const CommandLog&) = delete;
+  CommandLog& operator=(const CommandLog&) = delete;
+  ~CommandLog() {
+    if (stream_ != nullptr) std::fclose(stream_);
+  }
+  bool Open() const { return stream_ != nullptr; }
+  void Write(double seconds, std::string_view text) const {
+    if (stream_ == nullptr) return;
+    std::string line;
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+        line += c;
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        line += escaped;
+      }
+    }
+    std::fprintf(stream_, "%.3f %s\n", seconds, line.c_str());
+    std::fflush(stream_);
+  }
+
+ private:
+  std::FILE* stream_;
+};
+
 struct Piece {
   double due;
   std::vector<std::uint8_t> bytes;
@@ -178,6 +213,14 @@ int RunOnPseudoTerminal(const CommandLine& line, std::ostream& out, std::ostream
   const auto elapsed = [start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  const CommandLog commandLog(line.commandLog);
+  if (!line.commandLog.empty()) {
+    if (!commandLog.Open()) {
+      err << "vevedo-sim: " << SystemError("cannot open " + line.commandLog) << '\n';
+      return 1;
+    }
+    model.onCommand = [&](std::string_view text) { commandLog.Write(elapsed(), text); };
+  }
   // A real line carries 960 bytes a second (ten bits a byte at 9600 baud), so a burst such as
   // the ?Sync reply set reaches the program over a good part of a second, frame after frame,
   // never all at once as a pseudo-terminal would hand it over.

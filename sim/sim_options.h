@@ -24,6 +24,9 @@ struct SimOptions {
   std::string password = "1234";
   std::string serialNumber = "SIM0000012345678";
   std::uint64_t seed = 1;
+  // Set points above this are refused ("Uerr"), as by a controller whose set point is limited
+  // below its range; 0: no limit but the full scale.
+  double setpointLimit = 0.0;
   FaultOptions faults;
 };
 

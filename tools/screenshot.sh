@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the program talking to the simulator, for the README: the start-up dialog and the
-# main window in both layouts, taken from the real windows under Xvfb.
+# main window in both layouts and the trend window, taken from the real windows under Xvfb.
 # Usage: tools/screenshot.sh [OUTPUT_DIR]   (default docs/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,14 +27,22 @@ trap cleanup EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 sleep 1
 
-shoot() {  # kind, picture of the main window, optional picture of the dialog
-  "$build"/sim/vevedo-sim --kind "$1" --port 1 --seed 7 >/dev/null &
+shoot() {  # kind, picture of the main window (or --trend and its picture), optional dialog picture
+  local kind=$1 rate=()
+  shift
+  [[ $1 == --trend ]] && rate=(--flow-rate 20)
+  "$build"/sim/vevedo-sim --kind "$kind" --port 1 --seed 7 "${rate[@]}" >/dev/null &
   sim=$!
   sleep 0.5
-  "$build"/tools/screenshot/vevedo-shot 1 "$2" 1234 ${3:+"$3"}
+  if [[ $1 == --trend ]]; then
+    "$build"/tools/screenshot/vevedo-shot --trend 1 "$2" 1234
+  else
+    "$build"/tools/screenshot/vevedo-shot 1 "$1" 1234 ${2:+"$2"}
+  fi
   kill "$sim"
   wait "$sim" 2>/dev/null || true
   sim=
 }
 shoot controller "$out/main-controller.png" "$out/startup.png"
 shoot meter "$out/main-meter.png"
+shoot controller --trend "$out/trend.png"

@@ -58,6 +58,21 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
   EXPECT_EQ(line.portsDir, "/tmp/p");
 }
 
+TEST(SimCommandLine, LogCommandsTakesAFile) {
+  EXPECT_TRUE(Parse({}).commandLog.empty());
+  EXPECT_EQ(Parse({"--log-commands", "/tmp/c.log"}).commandLog, "/tmp/c.log");
+  EXPECT_EQ(Parse({"--log-commands=/tmp/d.log"}).commandLog, "/tmp/d.log");
+  EXPECT_EQ(Parse({"--log-commands="}).action, CommandLine::Action::kError);
+  EXPECT_EQ(Parse({"--log-commands"}).action, CommandLine::Action::kError);
+  EXPECT_NE(UsageText().find("--log-commands FILE"), std::string::npos);
+}
+
+TEST(SimCommandLine, SetpointLimitTakesASetPoint) {
+  EXPECT_DOUBLE_EQ(Parse({}).sim.setpointLimit, 0.0);
+  EXPECT_DOUBLE_EQ(Parse({"--setpoint-limit", "42.5"}).sim.setpointLimit, 42.5);
+  EXPECT_NE(UsageText().find("--setpoint-limit VALUE"), std::string::npos);
+}
+
 TEST(SimCommandLine, HelpIsAskedFor) {
   EXPECT_EQ(Parse({"--port", "3", "--help"}).action, CommandLine::Action::kHelp);
   EXPECT_NE(UsageText().find("--ports-dir"), std::string::npos);
@@ -91,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(BadArguments, SimCommandLineError,
                                            std::vector<std::string_view>{"--drop", "half"},
                                            std::vector<std::string_view>{"--hangup", "0"},
                                            std::vector<std::string_view>{"--ports-dir="},
+                                           std::vector<std::string_view>{"--setpoint-limit", "0"},
+                                           std::vector<std::string_view>{"--setpoint-limit", "x"},
                                            std::vector<std::string_view>{"--bogus"},
                                            std::vector<std::string_view>{"meter"},
                                            std::vector<std::string_view>{"--chunk=yes"}));

@@ -103,6 +103,21 @@ TEST_F(InstrumentModelTest, SyncAnswersTheWholeConfigurationAsCheckedFrames) {
   EXPECT_EQ(values.back(), NameValue("Xwrd", "1234"));
 }
 
+TEST_F(InstrumentModelTest, TellsOfEveryCommandThatPassesItsCheck) {
+  std::vector<std::string> told;
+  model.onCommand = [&](std::string_view text) { told.emplace_back(text); };
+  std::vector<std::uint8_t> bytes = protocol::BuildFrame("Gasi2");
+  std::vector<std::uint8_t> damaged = protocol::BuildFrame("Unti5");
+  damaged[1] ^= 0x01;  // fails its check: never acted on, never told
+  bytes.insert(bytes.end(), damaged.begin(), damaged.end());
+  const std::vector<std::uint8_t> sync = protocol::BuildFrame("?Sync");
+  bytes.insert(bytes.end(), sync.begin(), sync.end());
+  model.Receive(bytes);
+  EXPECT_EQ(told, (std::vector<std::string>{"Gasi2", "?Sync"}));
+  EXPECT_EQ(Reported("Unti"), "1");
+  EXPECT_EQ(Reported("Gasi"), "2");
+}
+
 TEST_F(InstrumentModelTest, SyncNumbersTheGasTableFromZeroWithAtMostTenEntries) {
   int expectedDigit = 0;
   for (const Reply& reply : Send("?Sync")) {
@@ -222,6 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstrumentModelTest, SetPointIsClampedToAFullScaleSetLater) {
   Send("Fscl50");
   EXPECT_EQ(NamesAndValues(Send("Sinv75")), (std::vector<NameValue>{{"Sinv", "50.00"}}));
+}
+
+TEST_F(InstrumentModelTest, SetPointLimitRefusesWhatLiesAboveIt) {
+  SimOptions limited;
+  limited.setpointLimit = 40;
+  Restart(limited);
+  EXPECT_EQ(NamesAndValues(Send("Sinv40")), (std::vector<NameValue>{{"Sinv", "40.00"}}));
+  EXPECT_EQ(NamesAndValues(Send("Sinv40.01")), (std::vector<NameValue>{kRefused}));
+  EXPECT_EQ(Reported("Sinv"), "40.00");
+  EXPECT_EQ(NamesAndValues(Send("Sinv12.5")), (std::vector<NameValue>{{"Sinv", "12.50"}}));
 }
 
 TEST_F(InstrumentModelTest, IgnoresFramesWithABadCheckValue) {

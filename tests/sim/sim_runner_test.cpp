@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +180,34 @@ TEST_F(SimRunnerTest, AnswersSyncOnThePublishedLinkAndRemovesItOnSigterm) {
   EXPECT_FALSE(LinkExists(link));
   const std::string said = sim.ReadAllOutput();
   EXPECT_NE(said.find("controller on port 5: " + link + " -> /dev/"), std::string::npos) << said;
+}
+
+TEST_F(SimRunnerTest, LogsEachCommandWithItsTime) {
+  const std::string log = dir_ + "/commands.log";
+  SimProcess sim({"--ports-dir", dir_, "--port", "6", "--log-commands", log});
+  ASSERT_TRUE(sim.Started());
+  const std::string link = dir_ + "/com6";
+  ASSERT_TRUE(WaitForLink(link));
+  const int fd = OpenRaw(link);
+  ASSERT_GE(fd, 0);
+  std::vector<std::uint8_t> bytes = protocol::BuildFrame("?Sync");
+  const std::vector<std::uint8_t> odd = protocol::BuildFrame(std::string("Xwrd\x01\\", 6));
+  bytes.insert(bytes.end(), odd.begin(), odd.end());
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(ReadUntilReply(fd, "Idsn"), "SIM0000012345678");
+  EXPECT_EQ(ReadUntilReply(fd, "Uerr"), "1");
+  close(fd);
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.WaitForExit(3s), 0);
+
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  const std::regex sync(R"(\d+\.\d{3} \?Sync)");
+  const std::regex xwrd(R"(\d+\.\d{3} Xwrd\\x01\\x5C)");
+  EXPECT_TRUE(std::regex_match(lines[0], sync)) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], xwrd)) << lines[1];
 }
 
 TEST_F(SimRunnerTest, ReplacesAStaleLinkAndHangsUpWhenAsked) {

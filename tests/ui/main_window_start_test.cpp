@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +77,6 @@ class MainWindowStartTest : public QObject {
 
   std::unique_ptr<ApplicationRig> rig_;
   std::unique_ptr<TestPty> pty_;
-  QElapsedTimer sinceOk_;
 };
 
 void MainWindowStartTest::init() {
@@ -94,16 +92,26 @@ void MainWindowStartTest::cleanup() {
 MainWindowWidget* MainWindowStartTest::Load() {
   QPushButton* ok = rig_->PickPort(kPort);
   if (ok == nullptr) return nullptr;
-  sinceOk_.start();
   QTest::mouseClick(ok, Qt::LeftButton);
   return Main();
 }
 
 void MainWindowStartTest::syncQueryReachesTheLineWithinTwoTicks() {
   QVERIFY(Load() != nullptr);
-  QVERIFY(pty_->WaitForFrame("?Sync", kWait));
-  const qint64 elapsed = sinceOk_.elapsed();
-  QVERIFY2(elapsed <= 500, qPrintable(QString("after %1 ms").arg(elapsed)));
+  // Counted in ticks of the transmit timer rather than in milliseconds, so that a busy machine
+  // cannot fail it: after each tick (the window's own slot runs first) the queue is looked at.
+  MainWindowWidget* main = Main();
+  int ticks = 0;
+  int sentAtTick = 0;
+  const QMetaObject::Connection watch =
+      connect(&main->Timer2(), &QTimer::timeout, this, [&ticks, &sentAtTick, main] {
+        ++ticks;
+        if (sentAtTick == 0 && main->Core().link.commQueue.empty()) sentAtTick = ticks;
+      });
+  const bool arrived = pty_->WaitForFrame("?Sync", kWait);
+  disconnect(watch);
+  QVERIFY(arrived);
+  QVERIFY2(sentAtTick >= 1 && sentAtTick <= 2, qPrintable(QString("tick %1").arg(sentAtTick)));
   const QByteArray expected("\x3F\x53\x79\x6E\x63\xA4\x85\x0D", 8);
   QCOMPARE(pty_->received, expected);
   QVERIFY(Main()->Core().link.commQueue.empty());

@@ -1,5 +1,6 @@
 // Drives the real program as an operator would (Startup, a port, OK, optionally the password)
-// and saves pictures of the main window once the instrument has answered. Used by
+// and saves pictures of the main window once the instrument has answered; with --trend, the
+// trend window after two set point changes typed into the main window. Used by
 // tools/screenshot.sh under Xvfb against the simulator.
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "ui/form_binder.h"
 #include "ui/main_window_widget.h"
 #include "ui/startup_dialog_widget.h"
+#include "ui/trend_window.h"
 
 namespace {
 
@@ -26,20 +28,35 @@ void Wait(int milliseconds) {
   while (timer.elapsed() < milliseconds) QTest::qWait(20);
 }
 
+void TypeInto(vevedo::ui::MainWindowWidget* main, const char* box, const QString& text) {
+  auto* edit = qobject_cast<QLineEdit*>(main->Binder().Widget(box));
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() < 3) {
-    std::fprintf(stderr, "usage: vevedo-shot PORT OUTPUT.png [PASSWORD] [FRAME.png]\n");
+  QStringList args = app.arguments();
+  const bool trend = args.size() > 1 && args[1] == "--trend";
+  if (trend) args.removeAt(1);
+  if (args.size() < 3 || (trend && args.size() < 4)) {
+    std::fprintf(stderr,
+                 "usage: vevedo-shot PORT OUTPUT.png [PASSWORD] [FRAME.png]\n"
+                 "       vevedo-shot --trend PORT TREND.png PASSWORD\n");
     return 2;
   }
   const int port = args[1].toInt();
   vevedo::platform::QtMessageBoxes messageBoxes;
   vevedo::platform::QtLauncher launcher;
   vevedo::platform::QtScreen screen;
-  vevedo::ui::Application frame({messageBoxes, launcher, screen});
+  vevedo::ui::Application::Features features;
+  features.trend = trend;
+  features.trendMinutes = 1;
+  vevedo::ui::Application frame({messageBoxes, launcher, screen}, features);
   frame.show();
   QTest::qWait(200);
   frame.Startup();
@@ -64,6 +81,18 @@ int main(int argc, char* argv[]) {
     QTest::keyClick(password, Qt::Key_Return);
   }
   Wait(2000);
+  if (trend) {
+    // The flow follows the set point up and down again.
+    Wait(6000);
+    TypeInto(main, "SetPBox", "40");
+    Wait(12000);
+    TypeInto(main, "SetPBox", "30");
+    Wait(15000);
+    vevedo::ui::TrendWindow* window = frame.Trend();
+    if (window == nullptr || !window->grab().save(args[2])) return 1;
+    std::printf("saved %s\n", qPrintable(args[2]));
+    return 0;
+  }
   if (!main->grab().save(args[2])) return 1;
   std::printf("saved %s\n", qPrintable(args[2]));
   return 0;

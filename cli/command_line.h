@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/port_opening.h"
+
+namespace vevedo::cli {
+
+enum class Subcommand { kPorts, kInfo, kRecord, kSet, kServe, kRun };
+
+struct ListenAddress {
+  std::string host;
+  int port = 0;  // 0: any free port (the one taken is printed)
+};
+
+// Everything the command line asked for, checked for form (not yet against the instrument).
+struct Options {
+  Subcommand subcommand = Subcommand::kPorts;
+  std::vector<PortAddress> ports;  // one for info, record, set; one or more for serve
+  bool json = false;
+  std::chrono::milliseconds timeout{5000};
+  std::string output;  // record: empty for standard output; run: empty for no recording
+  std::optional<std::chrono::milliseconds> duration;
+  std::optional<long long> count;
+  std::string password;
+  std::vector<std::string> assignments;  // set: KEY=VALUE texts and the word zero
+  bool yes = false;
+  ListenAddress listen{"127.0.0.1", 9105};
+  std::string profile;           // run: the set point program
+  double rampStep = 1.0;         // run: seconds between the points of a ramp
+  std::optional<double> onStop;  // run: the set point to leave behind
+  bool force = false;            // run: even if the instrument will not follow
+};
+
+// What reading the command line came to: options to run, or text to print and an exit code
+// (help: 0 on standard output; a usage error: 1 on standard error, with the usage line).
+struct ParsedCommandLine {
+  std::optional<Options> options;
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// "90s", "15m", "2h", "500ms", or a number of seconds; fractions allowed; above zero.
+std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text);
+// "HOST:PORT" with a port from 0 to 65535.
+std::optional<ListenAddress> ParseListenAddress(std::string_view text);
+
+// The one-line usage of a subcommand ("Usage: vevedo-cli info --port N ...").
+std::string UsageLine(Subcommand subcommand);
+std::string UsageLine();
+
+}  // namespace vevedo::cli

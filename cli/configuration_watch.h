@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "protocol/command_set.h"
+#include "protocol/instrument_state.h"
+
+namespace vevedo::cli {
+
+// Tells when the answer to "?Sync" is complete: every reply of the configuration has arrived
+// since the query, and a first "Flow" reading. A meter has no set point and no valve, so those
+// are not waited for once the instrument has said it is a meter.
+class ConfigurationWatch {
+ public:
+  // Forgets what has been seen (a fresh "?Sync" is going out).
+  void Reset() { seen_.clear(); }
+  void Saw(std::optional<protocol::Command> command) {
+    if (command) seen_.insert(*command);
+  }
+  bool Complete(const protocol::InstrumentState& state) const { return Missing(state).empty(); }
+  // The reply names still awaited, in the order the instrument sends them.
+  std::vector<std::string> Missing(const protocol::InstrumentState& state) const;
+  bool SawAnything() const { return !seen_.empty(); }
+
+ private:
+  std::set<protocol::Command> seen_;
+};
+
+}  // namespace vevedo::cli

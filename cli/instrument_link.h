@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/port_opening.h"
+#include "protocol/command_set.h"
+#include "protocol/frame_decoder.h"
+#include "protocol/instrument_state.h"
+#include "protocol/reply.h"
+
+namespace vevedo::cli {
+
+// vevedo-cli's link to one instrument: the port opened exclusively, commands written at the
+// window's pace (one frame every 100 ms), received bytes cut into frames and every reply whose
+// check value holds applied to an InstrumentState. It never polls: the instrument pushes "Flow"
+// replies on its own, and everything here runs from the event loop.
+//
+// When the device vanishes (adapter unplugged, peer gone) the link closes the port, tells its
+// owner once and, if asked to, tries to reopen the port once a second until it is back.
+class InstrumentLink : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kCommandPace{100};
+  static constexpr std::chrono::milliseconds kReopenInterval{1000};
+
+  using ReplyListener =
+      std::function<void(const protocol::Reply& reply, std::optional<protocol::Command> command)>;
+
+  explicit InstrumentLink(PortAddress address, QObject* parent = nullptr);
+  ~InstrumentLink() override;
+
+  OpenOutcome Open();
+  void Close();
+  bool IsOpen() const { return port_.isOpen(); }
+  const PortAddress& Address() const { return address_; }
+
+  // Frames the command text and queues it; frames leave one per kCommandPace, in order.
+  void Send(std::string_view commandText);
+  bool Idle() const { return queue_.empty(); }
+
+  // Told of every reply whose check value holds, after it has been applied to State(). Returns
+  // an id for Unlisten.
+  int Listen(ReplyListener listener);
+  void Unlisten(int id);
+
+  // After a loss, try to reopen the port once a second (off by default: a short command ends).
+  void SetReopen(bool reopen) { reopen_ = reopen; }
+  // Called once when the open port is lost, with the reason, and once when it is open again.
+  std::function<void(const std::string& reason)> onLost;
+  std::function<void()> onReopened;
+
+  const protocol::InstrumentState& State() const { return state_; }
+  long long RejectedFrames() const { return rejected_; }
+  // When the last "Flow" reply arrived, if one has.
+  std::optional<std::chrono::steady_clock::time_point> LastReading() const { return lastReading_; }
+
+ private:
+  void DataArrived();
+  void ErrorOccurred(QSerialPort::SerialPortError error);
+  void Pump();
+  void TryReopen();
+
+  PortAddress address_;
+  QSerialPort port_;
+  QTimer pumpTimer_;
+  QTimer reopenTimer_;
+  std::deque<protocol::Frame> queue_;
+  std::optional<std::chrono::steady_clock::time_point> lastWrite_;
+  protocol::FrameDecoder decoder_;
+  protocol::InstrumentState state_;
+  long long rejected_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> lastReading_;
+  std::map<int, ReplyListener> listeners_;
+  int nextListener_ = 1;
+  bool reopen_ = false;
+};
+
+}  // namespace vevedo::cli

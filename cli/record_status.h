@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+namespace vevedo::cli {
+
+// The status line `record` keeps up to date on a terminal while rows go to a file: readings so
+// far, readings a second over the last ten seconds, the last value with its unit, elapsed time.
+class RecordStatus {
+ public:
+  void Reading(std::chrono::steady_clock::time_point at, const std::string& value,
+               const std::string& unit);
+  // The line as of `now` (no line end; the caller returns the cursor and clears the line).
+  std::string Line(std::chrono::steady_clock::time_point now, double elapsedSeconds) const;
+
+ private:
+  long long readings_ = 0;
+  std::deque<std::chrono::steady_clock::time_point> recent_;
+  std::string last_ = "-";
+};
+
+// "1:02:03" style elapsed time: hours only when there are any.
+std::string ElapsedText(double seconds);
+
+}  // namespace vevedo::cli

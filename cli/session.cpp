@@ -1,0 +1,63 @@
+#include "cli/session.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "cli/configuration_watch.h"
+#include "cli/exit_codes.h"
+#include "cli/stop_signal.h"
+
+namespace vevedo::cli {
+
+int OpenLink(InstrumentLink& link, std::ostream& err) {
+  const OpenOutcome outcome = link.Open();
+  if (outcome.Ok()) return kExitSuccess;
+  err << "vevedo-cli: " << OpenFailureText(link.Address(), outcome) << '\n';
+  return kExitPort;
+}
+
+bool WaitForReplies(InstrumentLink& link, const std::function<bool()>& done,
+                    std::chrono::milliseconds timeout) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);  // a coarse timer may end a wait 5 % early
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(&StopSignal::Instance(), &StopSignal::stopRequested, &loop, &QEventLoop::quit);
+  const int id = link.Listen([&](const protocol::Reply&, std::optional<protocol::Command>) {
+    if (done()) loop.quit();
+  });
+  deadline.start(static_cast<int>(timeout.count()));
+  if (!StopSignal::Instance().Requested()) loop.exec();
+  link.Unlisten(id);
+  return done();
+}
+
+int ReadConfiguration(InstrumentLink& link, std::chrono::milliseconds timeout, std::ostream& err) {
+  ConfigurationWatch watch;
+  const int id = link.Listen([&](const protocol::Reply&, std::optional<protocol::Command> command) {
+    watch.Saw(command);
+  });
+  link.Send(protocol::CommandText(protocol::Command::Sync));
+  const bool complete = WaitForReplies(
+      link, [&] { return watch.Complete(link.State()); }, timeout);
+  link.Unlisten(id);
+  if (complete) return kExitSuccess;
+  if (StopSignal::Instance().Requested()) {
+    err << "vevedo-cli: interrupted before the instrument had answered\n";
+    return kExitNoAnswer;
+  }
+  const double seconds = static_cast<double>(timeout.count()) / 1000.0;
+  err << "vevedo-cli: no answer from the instrument on " << link.Address().Describe() << " within "
+      << seconds << " s";
+  if (watch.SawAnything()) {
+    err << " (missing:";
+    for (const std::string& name : watch.Missing(link.State())) err << ' ' << name;
+    err << ')';
+  }
+  err << '\n';
+  return kExitNoAnswer;
+}
+
+}  // namespace vevedo::cli

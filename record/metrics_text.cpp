@@ -1,0 +1,150 @@
+#include "record/metrics_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "protocol/choice_names.h"
+
+namespace vevedo::record {
+namespace {
+
+using Labels = std::vector<std::pair<std::string_view, std::string>>;
+
+std::string Value(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+Labels BaseLabels(const InstrumentMetrics& instrument) {
+  Labels labels;
+  if (instrument.port) labels.emplace_back("port", *instrument.port);
+  labels.emplace_back("serial", instrument.state.serial.value_or(""));
+  return labels;
+}
+
+Labels FlowLabels(const InstrumentMetrics& instrument) {
+  Labels labels = BaseLabels(instrument);
+  labels.emplace_back("gas", instrument.state.GasName().value_or(""));
+  labels.emplace_back(
+      "unit",
+      std::string(protocol::NameAt(protocol::kUnitEntries, instrument.state.unit).value_or("")));
+  return labels;
+}
+
+std::string Sample(std::string_view name, const Labels& labels, double value) {
+  std::string line(name);
+  line += '{';
+  bool first = true;
+  for (const auto& [key, text] : labels) {
+    if (!first) line += ',';
+    first = false;
+    line += key;
+    line += "=\"";
+    line += EscapeLabelValue(text);
+    line += '"';
+  }
+  line += "} ";
+  line += Value(value);
+  line += '\n';
+  return line;
+}
+
+struct Family {
+  std::string_view name;
+  std::string_view type;
+  std::string_view help;
+  // Appends the family's samples for one instrument.
+  std::function<void(const InstrumentMetrics&, std::string&)> samples;
+};
+
+}  // namespace
+
+std::string EscapeLabelValue(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\') {
+      escaped += "\\\\";
+    } else if (c == '"') {
+      escaped += "\\\"";
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
+  const auto gauge = [](std::string_view name, auto field) {
+    return [name, field](const InstrumentMetrics& instrument, std::string& out) {
+      const std::optional<double> value = field(instrument);
+      if (value) out += Sample(name, FlowLabels(instrument), *value);
+    };
+  };
+  const std::array<Family, 7> families{{
+      {"vevedo_mass_flow", "gauge", "Mass flow, in the instrument's unit.",
+       gauge("vevedo_mass_flow", [](const InstrumentMetrics& i) { return i.state.flow; })},
+      {"vevedo_setpoint", "gauge", "Set point of a controller, in the instrument's unit.",
+       gauge("vevedo_setpoint",
+             [](const InstrumentMetrics& i) {
+               return i.state.isMeter == true ? std::nullopt : i.state.setpoint;
+             })},
+      {"vevedo_full_scale", "gauge", "Full scale, in the instrument's unit.",
+       gauge("vevedo_full_scale", [](const InstrumentMetrics& i) { return i.state.fullScale; })},
+      {"vevedo_valve_mode", "gauge", "1 for the valve mode in force, 0 for the others.",
+       [](const InstrumentMetrics& instrument, std::string& out) {
+         const protocol::InstrumentState& state = instrument.state;
+         if (state.isMeter == true || !protocol::NameAt(protocol::kValveEntries, state.valve)) {
+           return;
+         }
+         for (std::size_t i = 0; i < protocol::kValveEntries.size(); ++i) {
+           Labels labels = BaseLabels(instrument);
+           labels.emplace_back("mode", std::string(protocol::kValveEntries[i]));
+           out += Sample("vevedo_valve_mode", labels,
+                         static_cast<int>(i) + 1 == *state.valve ? 1.0 : 0.0);
+         }
+       }},
+      {"vevedo_readings_total", "counter", "Flow readings received.",
+       [](const InstrumentMetrics& instrument, std::string& out) {
+         out += Sample("vevedo_readings_total", BaseLabels(instrument),
+                       static_cast<double>(instrument.state.readings));
+       }},
+      {"vevedo_rejected_frames_total", "counter", "Replies dropped for a bad check value.",
+       [](const InstrumentMetrics& instrument, std::string& out) {
+         out += Sample("vevedo_rejected_frames_total", BaseLabels(instrument),
+                       static_cast<double>(instrument.rejectedFrames));
+       }},
+      {"vevedo_link_up", "gauge", "1 while readings arrive (one in the last 2 s), else 0.",
+       [](const InstrumentMetrics& instrument, std::string& out) {
+         out += Sample("vevedo_link_up", BaseLabels(instrument), instrument.linkUp ? 1.0 : 0.0);
+       }},
+  }};
+  std::string text;
+  for (const Family& family : families) {
+    std::string samples;
+    for (const InstrumentMetrics& instrument : instruments) family.samples(instrument, samples);
+    if (samples.empty()) continue;
+    text += "# HELP ";
+    text += family.name;
+    text += ' ';
+    text += family.help;
+    text += "\n# TYPE ";
+    text += family.name;
+    text += ' ';
+    text += family.type;
+    text += '\n';
+    text += samples;
+  }
+  return text;
+}
+
+}  // namespace vevedo::record

@@ -1,0 +1,235 @@
+// vevedo-cli's long runs against the real simulator: `serve` scraped by a real Prometheus server,
+// and `record` carrying on when the instrument goes away and comes back.
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "tests/cli/cli_process.h"
+#include "tests/ui/support/qt_test_support.h"
+
+using vevedo::cli::testing::CliProcess;
+using vevedo::cli::testing::ReadCsv;
+using vevedo::testing::PortsFolder;
+using vevedo::testing::SimProcess;
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// The body of a GET, or an empty array when it failed.
+QByteArray Get(const QString& url) {
+  QNetworkAccessManager network;
+  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray body =
+      reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+  reply->deleteLater();
+  return body;
+}
+
+int FreeTcpPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// The port `serve` says it listens on, once it has said so.
+int ServedPort(CliProcess& cli) {
+  const QRegularExpression said("serving http://127\\.0\\.0\\.1:(\\d+)/metrics");
+  const QRegularExpressionMatch match = said.match(QString::fromUtf8(cli.Errors()));
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// Ends the simulator as an unplugged adapter ends: the line goes dead and the device's name
+// disappears. (A link left to a dead pseudo-terminal could, on a busy machine, come to name a
+// pseudo-terminal that another test has just been given.)
+void StopInstrument(std::unique_ptr<SimProcess>& sim) { sim.reset(); }
+
+long long DataRows(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  return static_cast<long long>(ReadCsv(file.readAll()).size()) - 1;  // less the header
+}
+
+}  // namespace
+
+class CliLongRuns : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void serveIsScrapedByPrometheus() {
+    const QString prometheus = QStandardPaths::findExecutable("prometheus");
+    if (prometheus.isEmpty()) QSKIP("the prometheus package is not installed");
+    PortsFolder folder;
+    auto sim = std::make_unique<SimProcess>(folder, 2, QStringList{"--serial", "PROM000000000001"});
+    QVERIFY(sim->Started());
+    CliProcess cli({"serve", "--port", "2", "--listen", "127.0.0.1:0"});
+    QTRY_VERIFY_WITH_TIMEOUT(ServedPort(cli) > 0, kWait);
+    const int served = ServedPort(cli);
+
+    const QString metrics =
+        QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(served)));
+    QVERIFY2(metrics.contains("# TYPE vevedo_mass_flow gauge"), qPrintable(metrics));
+    QVERIFY(metrics.contains(
+        R"(vevedo_full_scale{serial="PROM000000000001",gas="Nitrogen",unit="scc/s"} 100)"));
+    QVERIFY(metrics.contains(R"(vevedo_valve_mode{serial="PROM000000000001",mode="Automatic"} 1)"));
+    QVERIFY(metrics.contains(R"(vevedo_link_up{serial="PROM000000000001"} 1)"));
+
+    QTemporaryDir dir;
+    const int web = FreeTcpPort();
+    QFile config(dir.filePath("prometheus.yml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QString("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"
+                         "scrape_configs:\n  - job_name: vevedo\n    static_configs:\n"
+                         "      - targets: ['127.0.0.1:%1']\n")
+                     .arg(served)
+                     .toUtf8());
+    config.close();
+    QProcess server;
+    server.setProgram(prometheus);
+    server.setArguments({"--config.file=" + config.fileName(),
+                         "--storage.tsdb.path=" + dir.filePath("data"),
+                         QString("--web.listen-address=127.0.0.1:%1").arg(web)});
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start();
+    QVERIFY(server.waitForStarted(10000));
+    const QString query =
+        QString("http://127.0.0.1:%1/api/v1/query?query=vevedo_mass_flow").arg(web);
+    QJsonArray result;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (result =
+             QJsonDocument::fromJson(Get(query)).object()["data"].toObject()["result"].toArray(),
+         !result.isEmpty()),
+        60000);
+    qInfo("Prometheus answered: %s", Get(query).constData());
+    const QJsonObject series = result[0].toObject();
+    const QJsonObject labels = series["metric"].toObject();
+    QCOMPARE(labels["__name__"].toString(), QString("vevedo_mass_flow"));
+    QCOMPARE(labels["serial"].toString(), QString("PROM000000000001"));
+    QCOMPARE(labels["gas"].toString(), QString("Nitrogen"));
+    QCOMPARE(labels["unit"].toString(), QString("scc/s"));
+    QCOMPARE(labels["job"].toString(), QString("vevedo"));
+    // The simulator's flow: its set point of 25 plus its zero offset of 0.5, a little noise.
+    const double flow = series["value"].toArray()[1].toString().toDouble();
+    QVERIFY2(qAbs(flow - 25.5) < 0.5, qPrintable(QString::number(flow)));
+    server.terminate();
+    QVERIFY(server.waitForFinished(15000));
+
+    // The instrument gone: the link is down, and says so, while serve runs on.
+    StopInstrument(sim);
+    QTRY_VERIFY_WITH_TIMEOUT(Get(QString("http://127.0.0.1:%1/metrics").arg(served))
+                                 .contains(R"(vevedo_link_up{serial="PROM000000000001"} 0)"),
+                             kWait);
+    QCOMPARE(cli.Process().state(), QProcess::Running);
+    QCOMPARE(cli.Interrupt(), 0);
+  }
+
+  void serveLabelsEachOfSeveralInstrumentsWithItsPort() {
+    PortsFolder folder;
+    SimProcess controller(folder, 4, {"--serial", "CTRL000000000004"});
+    SimProcess meter(folder, 5, {"--serial", "METR000000000005", "--kind", "meter"});
+    QVERIFY(controller.Started() && meter.Started());
+    CliProcess cli({"serve", "--port", "4", "--port", "5", "--listen", "127.0.0.1:0"});
+    QTRY_VERIFY_WITH_TIMEOUT(ServedPort(cli) > 0, kWait);
+    const QString metrics =
+        QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(ServedPort(cli))));
+    const QRegularExpression controllerFlow(
+        R"(\nvevedo_mass_flow\{port="4",serial="CTRL000000000004",gas="Nitrogen",unit="scc/s"\} 2\d\.\d+\n)");
+    const QRegularExpression meterFlow(
+        R"(\nvevedo_mass_flow\{port="5",serial="METR000000000005",gas="Nitrogen",unit="scc/s"\} [34]\d(\.\d+)?\n)");
+    QVERIFY2(controllerFlow.match(metrics).hasMatch(), qPrintable(metrics));
+    QVERIFY2(meterFlow.match(metrics).hasMatch(), qPrintable(metrics));
+    QVERIFY(metrics.contains(R"(vevedo_setpoint{port="4",)"));
+    QVERIFY(!metrics.contains(R"(vevedo_setpoint{port="5",)"));  // a meter has none
+    QVERIFY(metrics.contains(R"(vevedo_link_up{port="5",serial="METR000000000005"} 1)"));
+    QCOMPARE(cli.Interrupt(), 0);
+  }
+
+  void recordShowsAStatusLineOnATerminal() {
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty()) QSKIP("script (util-linux) runs a program on a terminal; not installed");
+    PortsFolder folder;
+    SimProcess sim(folder, 6, {"--flow-rate", "20"});
+    QVERIFY(sim.Started());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("status.csv");
+    QProcess terminal;
+    // script gives the program a terminal for its standard error (and output).
+    terminal.start(
+        script,
+        {"-qec",
+         QString("'%1' record --port 6 --duration 2s --output '%2'").arg(VEVEDO_CLI_BINARY, file),
+         "/dev/null"});
+    QVERIFY(terminal.waitForFinished(kWait));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QByteArray shown = terminal.readAllStandardOutput();
+    const QRegularExpression line(
+        R"(\r\x1b\[K\d+ readings, \d+\.\d/s, last \d+(\.\d+)? scc/s, 0:0\d)");
+    QVERIFY2(line.match(QString::fromUtf8(shown)).hasMatch(), shown.constData());
+    QVERIFY(shown.endsWith("\n"));
+    QVERIFY(DataRows(file) >= 10);
+  }
+
+  void recordCarriesOnWhenTheInstrumentComesBack() {
+    PortsFolder folder;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("long.csv");
+    auto sim = std::make_unique<SimProcess>(folder, 3);
+    QVERIFY(sim->Started());
+    CliProcess cli({"record", "--port", "3", "--output", file});
+    QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= 5, kWait);
+
+    StopInstrument(sim);
+    QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().contains("lost Comm Port 3"), kWait);
+    const long long rowsAtLoss = DataRows(file);
+    const long long cpuAtLoss = cli.CpuTicks();
+    QVERIFY(cpuAtLoss >= 0);
+    // The gap itself is what is measured here: three seconds with nothing on the line, in
+    // which the run tries to reopen the port about three times and must otherwise rest.
+    QTest::qWait(3000);
+    const long long cpuUsed = cli.CpuTicks() - cpuAtLoss;
+    qInfo("CPU time while the instrument was away: %lld clock ticks in 3 s", cpuUsed);
+    QVERIFY2(cpuUsed <= 15, qPrintable(QString("%1 clock ticks in 3 s").arg(cpuUsed)));
+    QCOMPARE(DataRows(file), rowsAtLoss);  // no invented rows
+    QCOMPARE(cli.Process().state(), QProcess::Running);
+    QCOMPARE(cli.Errors().count("lost Comm Port 3"), 1);  // said once
+
+    sim = std::make_unique<SimProcess>(folder, 3);
+    QVERIFY(sim->Started());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        cli.Errors().contains("Comm Port 3") && cli.Errors().contains("is open again"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= rowsAtLoss + 5, kWait);
+    QCOMPARE(cli.Interrupt(), 0);
+
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const auto rows = ReadCsv(in.readAll());
+    // The gap shows as a jump in elapsed time between two neighbouring rows, and nowhere else.
+    int gaps = 0;
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+      QCOMPARE(rows[i].size(), std::size_t{7});
+      const double step = std::stod(rows[i][1]) - std::stod(rows[i - 1][1]);
+      QVERIFY(step >= 0);
+      if (step >= 3.0) ++gaps;
+    }
+    QCOMPARE(gaps, 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(CliLongRuns)
+#include "cli_long_run_e2e_test.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace vevedo::cli::testing {
+
+// A finished run of the real vevedo-cli.
+struct CliRun {
+  int exitCode = -1;  // -1: it crashed or had to be killed
+  QByteArray out;
+  QByteArray err;
+};
+
+// Runs vevedo-cli to its end (killed after `limitMs`), with the test's environment (its ports
+// folder among it).
+CliRun RunCli(const QStringList& arguments, int limitMs = 30000);
+
+// vevedo-cli started and left running.
+class CliProcess {
+ public:
+  explicit CliProcess(const QStringList& arguments);
+  ~CliProcess();
+  QProcess& Process() { return process_; }
+  qint64 Pid() const { return process_.processId(); }
+  // Everything it has written to standard error so far.
+  QByteArray Errors();
+  // User plus system CPU time so far, in clock ticks, from /proc/PID/stat.
+  long long CpuTicks() const;
+  // Sends SIGINT (Ctrl+C) and waits for the end; the exit code, or -1.
+  int Interrupt(int limitMs = 10000);
+
+ private:
+  QProcess process_;
+  QByteArray err_;
+};
+
+// One line of the simulator's command log: seconds since its start and the command text.
+struct LoggedCommand {
+  double seconds = 0;
+  std::string text;
+};
+std::vector<LoggedCommand> ReadCommandLog(const QString& path);
+std::vector<std::string> CommandTexts(const std::vector<LoggedCommand>& log);
+
+// A CSV file read the way a spreadsheet reads it: rows of fields, quotes honoured.
+std::vector<std::vector<std::string>> ReadCsv(const QByteArray& text);
+
+}  // namespace vevedo::cli::testing
