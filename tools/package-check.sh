@@ -53,6 +53,11 @@ for size in 16 22 24 32 48 64 128 256; do
     { echo "package-check: no ${size}x${size} icon" >&2; exit 1; }
 done
 man -w vevedo vevedo-sim >/dev/null
+# The companion program, where this build makes it.
+if [[ -f "$build/cli/vevedo-cli" ]]; then
+  /usr/bin/vevedo-cli --help >/dev/null
+  man -w vevedo-cli >/dev/null
+fi
 
 /usr/bin/vevedo-sim --help | grep -q '^Usage: vevedo-sim'
 shown=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/vevedo --version)
