@@ -72,7 +72,9 @@ std::string InfoHuman(const protocol::InstrumentState& state) {
   std::string out;
   for (const Field& field : fields) {
     std::string value = field.key == "gases" ? gases : field.text.value_or("");
-    if (value.empty()) value = "-";
+    // push_back, not = "-": GCC 12 at -O3 misreads the inlined assignment as an overlapping
+    // copy (-Wrestrict).
+    if (value.empty()) value.push_back('-');
     // Texts come from the line: a control character could rewrite the operator's terminal.
     for (char& c : value) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';

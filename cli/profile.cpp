@@ -52,6 +52,19 @@ std::string ProfileError::Text() const {
   return "line " + std::to_string(line) + ": " + message;
 }
 
+namespace {
+
+// Built by appending: GCC 12 at -O3 misreads "\"" + std::string(...) as an overlapping copy
+// (-Wrestrict).
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+}  // namespace
+
 ProfileParse ParseProfile(std::string_view text) {
   ProfileParse result;
   const auto fail = [&result](int line, std::string message) {
@@ -74,14 +87,14 @@ ProfileParse ParseProfile(std::string_view text) {
       return fail(lineNumber, "expected seconds,setpoint or seconds,setpoint,ramp");
     }
     const std::optional<double> seconds = ParseNumber(fields[0]);
-    if (!seconds) return fail(lineNumber, "\"" + std::string(fields[0]) + "\" is not a time");
+    if (!seconds) return fail(lineNumber, Quoted(fields[0]) + " is not a time");
     const std::optional<double> setpoint = ParseNumber(fields[1]);
     if (!setpoint) {
-      return fail(lineNumber, "\"" + std::string(fields[1]) + "\" is not a set point");
+      return fail(lineNumber, Quoted(fields[1]) + " is not a set point");
     }
     const bool ramp = fields.size() == 3;
     if (ramp && fields[2] != "ramp") {
-      return fail(lineNumber, "\"" + std::string(fields[2]) + "\" is not \"ramp\"");
+      return fail(lineNumber, Quoted(fields[2]) + " is not \"ramp\"");
     }
 
     if (result.rows.empty()) {

@@ -195,7 +195,11 @@ void InstrumentModel::SendConfiguration() {
   Emit("Type", kind_ == InstrumentKind::kMeter ? "1" : "0");
   Emit("Gasm", "0");
   for (std::size_t i = 0; i < kGasNames.size(); ++i) {
-    Emit("Gasn", std::to_string(i) + std::string(kGasNames[i]));
+    // Appended rather than joined with +: GCC 12 at -O3 misreads the inlined joining of two
+    // temporaries as an overlapping copy (-Wrestrict).
+    std::string entry = std::to_string(i);
+    entry += kGasNames[i];
+    Emit("Gasn", entry);
   }
   Emit("Gasi", std::to_string(gasIndex_));
   Emit("Unti", std::to_string(unitIndex_));

@@ -5,7 +5,8 @@ packages=(cmake g++ clang libclang-rt-14-dev ninja-build libgtest-dev libgmock-d
   libbenchmark-dev libboost-dev qt6-base-dev qt6-serialport-dev libqt6opengl6-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation fonts-dejavu-core clang-format
   qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev libcli11-dev prometheus
-  desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin)
+  desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin libglib2.0-bin xdg-user-dirs
+  man-db)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
