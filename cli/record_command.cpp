@@ -14,16 +14,6 @@
 #include "protocol/choice_names.h"
 #include "record/csv_recorder.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define VEVEDO_ISATTY _isatty
-#define VEVEDO_FILENO _fileno
-#else
-#include <unistd.h>
-#define VEVEDO_ISATTY isatty
-#define VEVEDO_FILENO fileno
-#endif
-
 namespace vevedo::cli {
 
 int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
@@ -57,7 +47,7 @@ int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
   QEventLoop loop;
   int code = kExitSuccess;
   RecordStatus status;
-  const bool showStatus = !options.output.empty() && VEVEDO_ISATTY(VEVEDO_FILENO(stderr));
+  const bool showStatus = !options.output.empty() && StatusToTerminal();
   const auto drawStatus = [&] {
     err << "\r\033[K" << status.Line(std::chrono::steady_clock::now(), elapsed());
     err.flush();

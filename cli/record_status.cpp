@@ -4,12 +4,26 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace vevedo::cli {
 namespace {
 
 constexpr std::chrono::seconds kRateWindow{10};
 
 }  // namespace
+
+bool StatusToTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
 
 void RecordStatus::Reading(std::chrono::steady_clock::time_point at, const std::string& value,
                            const std::string& unit) {

@@ -21,6 +21,9 @@ class RecordStatus {
   std::string last_ = "-";
 };
 
+// Whether standard error is a terminal, where a status line redrawn in place makes sense.
+bool StatusToTerminal();
+
 // "1:02:03" style elapsed time: hours only when there are any.
 std::string ElapsedText(double seconds);
 

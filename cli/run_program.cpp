@@ -29,16 +29,6 @@
 #include "protocol/format_reading.h"
 #include "record/csv_recorder.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define VEVEDO_ISATTY _isatty
-#define VEVEDO_FILENO _fileno
-#else
-#include <unistd.h>
-#define VEVEDO_ISATTY isatty
-#define VEVEDO_FILENO fileno
-#endif
-
 namespace vevedo::cli {
 namespace {
 
@@ -100,7 +90,7 @@ class SetpointProgram {
         options_(options),
         out_(out),
         err_(err),
-        status_(VEVEDO_ISATTY(VEVEDO_FILENO(stderr)) != 0) {
+        status_(StatusToTerminal()) {
     sendTimer_.setSingleShot(true);
     sendTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sendTimer_, &QTimer::timeout, [this] { Tick(); });
