@@ -43,7 +43,7 @@ bench_stop() {
     wait "$pid" 2>/dev/null || true
   done
   program_pid= feeder_pid=
-  exec 3<&- 2>/dev/null || true
+  exec 3<&-
 }
 
 bench_cleanup() {

@@ -37,7 +37,7 @@ measure_cpu() {  # label, seconds fed before measuring, program options...
   bench_stop
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 echo "CPU, $rate readings a second for $seconds s:"
 measure_cpu "without --trend" 0
@@ -59,5 +59,5 @@ end_rss=$(bench_rss_kib)
 peak=$phase_rss_peak
 ((end_rss > peak)) && peak=$end_rss
 awk -v r0="$phase_rss0" -v n="$phase_consumed" -v r1="$end_rss" -v p="$peak" -v s="$phase_seconds" \
-  'BEGIN { printf "RSS at the start %d KiB, after %d readings %d KiB (%+d KiB), highest %d KiB; %.0f s, about %.0f readings/s\n", r0, n, r1, r1 - r0, p, s, n / (s > 0 ? s : 1) }'
+  'BEGIN { printf "RSS at the start %d KiB, after %d readings %d KiB (%+d KiB), highest %d KiB; %.1f s, about %.0f readings/s\n", r0, n, r1, r1 - r0, p, s, n / (s > 0 ? s : 1) }'
 bench_stop
