@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # bench_ticks and the phase_ figures are for the scripts that source it
 # Shared by the measuring scripts (source it; it runs nothing by itself): the real program under
 # Xvfb (no accessibility bus), started through its frame and start-up dialog as an operator starts
 # it, against a pseudo-terminal that live_feeder plays, and the program's processor time and
@@ -30,7 +32,7 @@ bench_setup() {  # NAME BUILD_DIR
   bench_work=$(mktemp -d)
   export XDG_CONFIG_HOME=$bench_work/config
   bench_ports=$XDG_CONFIG_HOME/vevedo/ports
-  bench_xvfb= feeder_pid= program_pid=
+  bench_xvfb='' feeder_pid='' program_pid=''
   bench_runs=0
   bench_ticks=$(getconf CLK_TCK)
   trap bench_cleanup EXIT
@@ -42,7 +44,7 @@ bench_stop() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  program_pid= feeder_pid=
+  program_pid='' feeder_pid=''
   exec 3<&-
 }
 
@@ -82,12 +84,12 @@ bench_start_xvfb() {
 # The feeder's lines come on file descriptor 3.
 bench_start_feeder() {  # PHASE...
   bench_runs=$((bench_runs + 1))
-  local fifo=$bench_work/feeder$bench_runs.out line
+  local fifo=$bench_work/feeder$bench_runs.out
   mkfifo "$fifo"
   "$bench_feeder" --ports-dir "$bench_ports" --port 1 "$@" >"$fifo" &
   feeder_pid=$!
   exec 3<"$fifo"
-  read -r -u 3 line  # "begin start": the port is published
+  read -r -u 3 _  # "begin start": the port is published
   bench_until_ok 10 test -L "$bench_ports/com1" || bench_fail "the feeder published no port"
 }
 

@@ -11,11 +11,13 @@
 # Needs Xvfb, xdpyinfo (x11-utils) and xdotool; the targets vevedo and live_feeder built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/lib.sh
 source bench/lib.sh
 seconds=${LIVE_SECONDS:-20}
 bench_setup live_cpu.sh "${1:-build/main}"
 bench_start_xvfb
 bench_start_feeder start:3 "80:$seconds" "10:$seconds" "idle:$seconds" "flood:$seconds"
+# shellcheck disable=SC2119  # no options: the program as it starts by default
 bench_start_program
 
 printf '%-8s %9s %12s %12s %10s %10s\n' phase seconds "cpu %core" "readings/s" "RSS0 KiB" \

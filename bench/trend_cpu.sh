@@ -12,6 +12,7 @@
 #        TREND_WARM=60 the full trend's first minute, both shorter for a quick look)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/lib.sh
 source bench/lib.sh
 readings=${1:-1000000}
 rate=80
