@@ -18,14 +18,7 @@ namespace vevedo::cli {
 
 int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
   std::unique_ptr<record::CsvRecorder> recorder;
-  if (!options.output.empty()) {
-    std::string error;
-    recorder = record::CsvRecorder::OpenFile(options.output, error);
-    if (!recorder) {
-      err << "vevedo-cli: cannot write " << options.output << ": " << error << '\n';
-      return kExitUsage;
-    }
-  }
+  if (!OpenOutput(options.output, recorder, err)) return kExitUsage;
 
   InstrumentLink link(options.ports.front());
   if (const int code = OpenLink(link, err); code != kExitSuccess) return code;

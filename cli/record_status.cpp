@@ -17,6 +17,16 @@ constexpr std::chrono::seconds kRateWindow{10};
 
 }  // namespace
 
+bool OpenOutput(const std::string& path, std::unique_ptr<record::CsvRecorder>& recorder,
+                std::ostream& err) {
+  if (path.empty()) return true;
+  std::string error;
+  recorder = record::CsvRecorder::OpenFile(path, error);
+  if (recorder) return true;
+  err << "vevedo-cli: cannot write " << path << ": " << error << '\n';
+  return false;
+}
+
 bool StatusToTerminal() {
 #if defined(_WIN32)
   return _isatty(_fileno(stderr)) != 0;

@@ -372,13 +372,7 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<record::CsvRecorder> recorder;
-  if (!options.output.empty()) {
-    recorder = record::CsvRecorder::OpenFile(options.output, error);
-    if (!recorder) {
-      err << "vevedo-cli: cannot write " << options.output << ": " << error << '\n';
-      return kExitUsage;
-    }
-  }
+  if (!OpenOutput(options.output, recorder, err)) return kExitUsage;
 
   InstrumentLink link(options.ports.front());
   if (const int code = OpenLink(link, err); code != kExitSuccess) return code;
