@@ -7,7 +7,9 @@
 //
 // PHASE is NAME:SECONDS, NAME being a number of readings a second ("80:20"), "idle" (no
 // readings), "flood" (readings as fast as the pseudo-terminal takes them) or "start" (no readings,
-// until SECONDS after the program's first command was answered, at most two minutes). At the start
+// until SECONDS after the program's first command was answered, at most two minutes); or it is
+// "count:N": N readings as fast as the pseudo-terminal takes them, ending once the program has
+// read the last one (or has read nothing for half a minute). At the start
 // and end of each phase a line goes to standard output, so a script can sample the program's
 // counters at the same moments:
 //
@@ -35,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/flow_frames.h"
 #include "protocol/frame_crc.h"
 #include "sim/instrument_model.h"
 
@@ -51,8 +54,12 @@ struct Phase {
   double seconds = 0;
   double rate = 0;  // readings a second; 0 idle
   bool flood = false;
-  bool start = false;  // no readings; ends `seconds` after the first answer to a command
+  bool start = false;   // no readings; ends `seconds` after the first answer to a command
+  long long count = 0;  // this many readings as fast as they are taken, then ends
 };
+
+// The program stopped reading: a count phase gives up after this long without progress.
+constexpr double kStallSeconds = 30;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "live_feeder: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -76,19 +83,12 @@ bool ParsePhase(std::string_view text, Phase& phase) {
     phase.flood = true;
     return true;
   }
+  if (phase.name == "count") {
+    phase.count = static_cast<long long>(phase.seconds);
+    return static_cast<double>(phase.count) == phase.seconds;
+  }
   phase.rate = std::strtod(phase.name.c_str(), &end);
   return end != phase.name.c_str() && *end == '\0' && phase.rate > 0;
-}
-
-// The readings wander over a hundred values, so the text shown changes as a real flow's does.
-std::vector<Bytes> FlowFrames() {
-  std::vector<Bytes> frames;
-  for (int i = 0; i < 100; ++i) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Flow%.2f", 25.0 + (i % 10) * 0.13 - (i / 10) * 0.07);
-    frames.push_back(vevedo::protocol::BuildFrame(text));
-  }
-  return frames;
 }
 
 // The instrument's own readings are left out: the schedule alone decides how many there are.
@@ -103,6 +103,13 @@ Bytes WithoutFlow(const Bytes& bytes) {
     begin = end;
   }
   return kept;
+}
+
+// Bytes in the terminal that the program has not read yet.
+long long UnreadBytes(int slave) {
+  int unread = 0;
+  if (ioctl(slave, FIONREAD, &unread) != 0) return 0;
+  return unread;
 }
 
 // Writes what the terminal takes now; the rest waits in `pending`.
@@ -134,7 +141,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: live_feeder --ports-dir DIR [--port N] RATE:SECONDS|idle:SECONDS|"
-                   "flood:SECONDS...\n");
+                   "flood:SECONDS|start:SECONDS|count:N...\n");
       return 2;
     }
   }
@@ -165,7 +172,7 @@ int main(int argc, char** argv) {
   vevedo::sim::SimOptions options;
   options.flowRateHz = vevedo::sim::InstrumentModel::kMinFlowRateHz;
   vevedo::sim::InstrumentModel model(options);
-  const std::vector<Bytes> flows = FlowFrames();
+  const std::vector<Bytes> flows = vevedo::bench::FlowFrames();
   Bytes flood;
   for (const Bytes& frame : flows) flood.insert(flood.end(), frame.begin(), frame.end());
 
@@ -183,11 +190,24 @@ int main(int argc, char** argv) {
     const double begin = seconds();
     long long written = 0;
     double answered = -1;
+    long long left = -1;  // count phase: bytes written or waiting, at the last progress
+    double progressed = 0;
     for (;;) {
       const double now = seconds() - begin;
       if (gStop) break;
-      if (phase.start ? (answered >= 0 && now - answered >= phase.seconds) || now > 120
-                      : now >= phase.seconds) {
+      if (phase.count > 0) {
+        const long long waiting = UnreadBytes(slave) + static_cast<long long>(pending.size());
+        const long long remaining =
+            (phase.count - written) * static_cast<long long>(flows.front().size()) + waiting;
+        if (remaining == 0) break;
+        if (left < 0 || remaining < left) {
+          left = remaining;
+          progressed = now;
+        } else if (now - progressed > kStallSeconds) {
+          break;
+        }
+      } else if (phase.start ? (answered >= 0 && now - answered >= phase.seconds) || now > 120
+                             : now >= phase.seconds) {
         break;
       }
       const Bytes replies = WithoutFlow(model.AdvanceTo(seconds()));
@@ -199,6 +219,16 @@ int main(int argc, char** argv) {
         while (pending.empty()) {
           pending = flood;
           written += static_cast<long long>(flows.size());
+          Flush(master, pending);
+        }
+      } else if (phase.count > 0) {
+        // A hundred frames at a time, so the terminal is kept full without a write per frame.
+        Flush(master, pending);
+        while (pending.empty() && written < phase.count) {
+          for (int i = 0; i < 100 && written < phase.count; ++i, ++written) {
+            const Bytes& frame = flows[next++ % flows.size()];
+            pending.insert(pending.end(), frame.begin(), frame.end());
+          }
           Flush(master, pending);
         }
       } else if (phase.rate > 0) {
@@ -213,7 +243,8 @@ int main(int argc, char** argv) {
       if (phase.rate > 0) wait = (static_cast<double>(written) / phase.rate) - now;
       pollfd watch{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
       const int timeout = static_cast<int>(std::clamp(wait * 1000.0, 0.0, 100.0));
-      if (poll(&watch, 1, phase.flood && !pending.empty() ? 100 : timeout) < 0 && errno != EINTR) {
+      const bool filling = (phase.flood || phase.count > 0) && !pending.empty();
+      if (poll(&watch, 1, filling ? 100 : timeout) < 0 && errno != EINTR) {
         Fail("poll");
       }
       for (;;) {
@@ -223,12 +254,10 @@ int main(int argc, char** argv) {
       }
     }
     const double elapsed = seconds() - begin;
-    int unread = 0;
-    ioctl(slave, FIONREAD, &unread);
     // Bytes the program has not taken yet, turned into whole flow frames (all the same size).
     const long long frameBytes = static_cast<long long>(flows.front().size());
     const long long waiting =
-        (static_cast<long long>(unread) + static_cast<long long>(pending.size())) / frameBytes;
+        (UnreadBytes(slave) + static_cast<long long>(pending.size())) / frameBytes;
     std::printf("end %s written=%lld consumed=%lld seconds=%.3f\n", phase.name.c_str(), written,
                 std::max(0LL, written - waiting), elapsed);
     std::fflush(stdout);

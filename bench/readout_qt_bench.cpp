@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/flow_frames.h"
 #include "platform/launcher.h"
 #include "protocol/frame_crc.h"
 #include "tests/support/platform_doubles.h"
@@ -66,21 +66,10 @@ struct Window {
   vevedo::ui::MainWindowWidget widget{{port, boxes, launcher, screen}, selection};
 };
 
-// A hundred different readings of the same width, as a steady flow sends them.
-std::vector<Bytes> Readings() {
-  std::vector<Bytes> frames;
-  for (int i = 0; i < 100; ++i) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Flow%.2f", 25.0 + (i % 10) * 0.13 - (i / 10) * 0.07);
-    frames.push_back(vevedo::protocol::BuildFrame(text));
-  }
-  return frames;
-}
-
 // Each reply is painted before the next arrives, as at 80 a second.
 void BM_FlowReplyWithPaint(benchmark::State& state) {
   Window window;
-  const std::vector<Bytes> frames = Readings();
+  const std::vector<Bytes> frames = vevedo::bench::FlowFrames();
   std::size_t next = 0;
   for (auto _ : state) {
     window.Receive(frames[next++ % frames.size()]);
@@ -95,7 +84,7 @@ BENCHMARK(BM_FlowReplyWithPaint)->Unit(benchmark::kMicrosecond);
 // are not.
 void BM_FlowReplyNoPaint(benchmark::State& state) {
   Window window;
-  const std::vector<Bytes> frames = Readings();
+  const std::vector<Bytes> frames = vevedo::bench::FlowFrames();
   std::size_t next = 0;
   for (auto _ : state) window.Receive(frames[next++ % frames.size()]);
   QApplication::processEvents();

@@ -14,28 +14,11 @@
 #include "protocol/choice_names.h"
 #include "record/csv_recorder.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define VEVEDO_ISATTY _isatty
-#define VEVEDO_FILENO _fileno
-#else
-#include <unistd.h>
-#define VEVEDO_ISATTY isatty
-#define VEVEDO_FILENO fileno
-#endif
-
 namespace vevedo::cli {
 
 int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
   std::unique_ptr<record::CsvRecorder> recorder;
-  if (!options.output.empty()) {
-    std::string error;
-    recorder = record::CsvRecorder::OpenFile(options.output, error);
-    if (!recorder) {
-      err << "vevedo-cli: cannot write " << options.output << ": " << error << '\n';
-      return kExitUsage;
-    }
-  }
+  if (!OpenOutput(options.output, recorder, err)) return kExitUsage;
 
   InstrumentLink link(options.ports.front());
   if (const int code = OpenLink(link, err); code != kExitSuccess) return code;
@@ -57,7 +40,7 @@ int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
   QEventLoop loop;
   int code = kExitSuccess;
   RecordStatus status;
-  const bool showStatus = !options.output.empty() && VEVEDO_ISATTY(VEVEDO_FILENO(stderr));
+  const bool showStatus = !options.output.empty() && StatusToTerminal();
   const auto drawStatus = [&] {
     err << "\r\033[K" << status.Line(std::chrono::steady_clock::now(), elapsed());
     err.flush();

@@ -4,12 +4,36 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace vevedo::cli {
 namespace {
 
 constexpr std::chrono::seconds kRateWindow{10};
 
 }  // namespace
+
+bool OpenOutput(const std::string& path, std::unique_ptr<record::CsvRecorder>& recorder,
+                std::ostream& err) {
+  if (path.empty()) return true;
+  std::string error;
+  recorder = record::CsvRecorder::OpenFile(path, error);
+  if (recorder) return true;
+  err << "vevedo-cli: cannot write " << path << ": " << error << '\n';
+  return false;
+}
+
+bool StatusToTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
 
 void RecordStatus::Reading(std::chrono::steady_clock::time_point at, const std::string& value,
                            const std::string& unit) {

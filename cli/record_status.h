@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
+#include <ostream>
 #include <string>
+
+#include "record/csv_recorder.h"
 
 namespace vevedo::cli {
 
@@ -20,6 +24,14 @@ class RecordStatus {
   std::deque<std::chrono::steady_clock::time_point> recent_;
   std::string last_ = "-";
 };
+
+// The file that --output names, opened for rows (`recorder` stays empty when it names none). False,
+// with the reason said on `err`, when it cannot be written.
+bool OpenOutput(const std::string& path, std::unique_ptr<record::CsvRecorder>& recorder,
+                std::ostream& err);
+
+// Whether standard error is a terminal, where a status line redrawn in place makes sense.
+bool StatusToTerminal();
 
 // "1:02:03" style elapsed time: hours only when there are any.
 std::string ElapsedText(double seconds);

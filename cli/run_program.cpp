@@ -29,16 +29,6 @@
 #include "protocol/format_reading.h"
 #include "record/csv_recorder.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define VEVEDO_ISATTY _isatty
-#define VEVEDO_FILENO _fileno
-#else
-#include <unistd.h>
-#define VEVEDO_ISATTY isatty
-#define VEVEDO_FILENO fileno
-#endif
-
 namespace vevedo::cli {
 namespace {
 
@@ -100,7 +90,7 @@ class SetpointProgram {
         options_(options),
         out_(out),
         err_(err),
-        status_(VEVEDO_ISATTY(VEVEDO_FILENO(stderr)) != 0) {
+        status_(StatusToTerminal()) {
     sendTimer_.setSingleShot(true);
     sendTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sendTimer_, &QTimer::timeout, [this] { Tick(); });
@@ -382,13 +372,7 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<record::CsvRecorder> recorder;
-  if (!options.output.empty()) {
-    recorder = record::CsvRecorder::OpenFile(options.output, error);
-    if (!recorder) {
-      err << "vevedo-cli: cannot write " << options.output << ": " << error << '\n';
-      return kExitUsage;
-    }
-  }
+  if (!OpenOutput(options.output, recorder, err)) return kExitUsage;
 
   InstrumentLink link(options.ports.front());
   if (const int code = OpenLink(link, err); code != kExitSuccess) return code;

@@ -299,6 +299,35 @@ class CliEndToEnd : public QObject {
     QCOMPARE(LoggedTexts(), sent);
   }
 
+  // The output file is opened before the port: a file that cannot be written costs no command.
+  void anOutputThatCannotBeWrittenEndsWithOneAndSendsNothing_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("record") << QStringList{"record", "--count", "1"};
+    QTest::newRow("run") << QStringList{"run", "--password", "1234", "--profile"};
+  }
+
+  void anOutputThatCannotBeWrittenEndsWithOneAndSendsNothing() {
+    QFETCH(QStringList, arguments);
+    if (arguments.front() == "run") {
+      const QString profile = scratch_.filePath("profile.csv");
+      QFile file(profile);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("0,10\n0.5,60\n1,20\n");
+      file.close();
+      arguments << profile;
+    }
+    PortsFolder folder;
+    SimProcess sim(folder, kPort, LogArguments());
+    QVERIFY(sim.Started());
+    const QString output = scratch_.filePath("no-such-folder/rows.csv");
+    const CliRun run = RunCli(arguments + QStringList{"--output", output} + Port());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(("vevedo-cli: cannot write " + output).toUtf8()),
+             run.err.constData());
+    QVERIFY(!QFile::exists(output));
+    QCOMPARE(LoggedTexts(), QStringList{});
+  }
+
   void portsTellsWhichPortsOpen() {
     PortsFolder folder;
     SimProcess sim(folder, kPort);

@@ -25,6 +25,7 @@
 #include "ui/main_window_widget.h"
 #include "ui/readout_widget.h"
 
+using vevedo::testing::FileLines;
 using vevedo::testing::kWait;
 using vevedo::testing::SimProcess;
 using vevedo::testing::TestPty;
@@ -32,19 +33,9 @@ using vevedo::ui::MainWindowWidget;
 
 namespace {
 
-struct ProgramRig : vevedo::testing::FakeSeams {
-  explicit ProgramRig(const QString& recordFile)
-      : app(vevedo::ui::Application::Seams{boxes, launcher, screen},
-            vevedo::ui::Application::Features{recordFile, false, 10, {}}) {}
-  vevedo::ui::Application app;
-};
-
-QStringList FileLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-  return lines;
+// The program with a record file.
+vevedo::ui::Application::Features Recording(const QString& recordFile) {
+  return {recordFile, false, 10, {}};
 }
 
 // The rows of a file, field by field, header left out.
@@ -93,7 +84,7 @@ void RecordOptionE2eTest::rowsMatchTheReadingsShownFromTheSimulator() {
     earlier.write(QByteArray(vevedo::record::kCsvHeader.data()) + "\n" +
                   "2026-01-01T00:00:00.000Z,1.000,5,scc/s,Air,,\n");
   }
-  ProgramRig rig(path);
+  vevedo::testing::ApplicationRig rig(Recording(path));
   SimProcess sim(rig.folder, 1, {"--kind", "controller", "--flow-rate", "20", "--chunk"});
   QVERIFY(sim.Started());
   MainWindowWidget* main = vevedo::testing::LoadThroughStartup(rig.app, 1);
@@ -158,7 +149,7 @@ void RecordOptionE2eTest::rowsMatchTheReadingsShownFromTheSimulator() {
 // rows, each as the window showed it.
 void RecordOptionE2eTest::everyValidReadingIsOneRowAndNothingElse() {
   const QString path = dir_.filePath("exact.csv");
-  ProgramRig rig(path);
+  vevedo::testing::ApplicationRig rig(Recording(path));
   TestPty line(rig.folder, 1);
   MainWindowWidget* main = vevedo::testing::LoadThroughStartup(rig.app, 1);
   QVERIFY(main != nullptr);
@@ -202,7 +193,7 @@ void RecordOptionE2eTest::recordingThatCannotGoOnStopsWithOneMessage() {
   QFETCH(QString, path);
   QFETCH(QString, removeAfterRows);
   QFETCH(QString, message);
-  ProgramRig rig(path);
+  vevedo::testing::ApplicationRig rig(Recording(path));
   SimProcess sim(rig.folder, 1, {"--flow-rate", "20"});
   QVERIFY(sim.Started());
   MainWindowWidget* main = vevedo::testing::LoadThroughStartup(rig.app, 1);

@@ -33,6 +33,7 @@
 #include "ui/main_window_widget.h"
 
 using vevedo::record::Reading;
+using vevedo::testing::FileLines;
 using vevedo::testing::kWait;
 using vevedo::testing::SimProcess;
 using vevedo::ui::TrendWindow;
@@ -50,21 +51,6 @@ struct TestClock {
   QElapsedTimer running;
   Clock::duration jumped{};
 };
-
-// The program with the features the command line asks for.
-struct ProgramRig : vevedo::testing::FakeSeams {
-  explicit ProgramRig(vevedo::ui::Application::Features features)
-      : app(vevedo::ui::Application::Seams{boxes, launcher, screen}, std::move(features)) {}
-  vevedo::ui::Application app;
-};
-
-QStringList FileLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-  return lines;
-}
 
 QStringList RowsOf(const std::deque<Reading>& points) {
   QStringList rows;
@@ -126,7 +112,7 @@ class TrendWindowTest : public QObject {
 
 void TrendWindowTest::opensWithTheMainWindowAndFollowsTheInstrument() {
   TestClock clock;
-  ProgramRig rig({{}, true, 1, [&clock] { return clock(); }});
+  vevedo::testing::ApplicationRig rig({{}, true, 1, [&clock] { return clock(); }});
   SimProcess sim(rig.folder, 1, {"--kind", "controller", "--flow-rate", "20"});
   QVERIFY(sim.Started());
   QVERIFY(rig.app.Trend() == nullptr);  // not before the main window
@@ -181,7 +167,7 @@ void TrendWindowTest::opensWithTheMainWindowAndFollowsTheInstrument() {
 }
 
 void TrendWindowTest::savesTheImageAndThePointsShown() {
-  ProgramRig rig({{}, true, 10, {}});
+  vevedo::testing::ApplicationRig rig({{}, true, 10, {}});
   SimProcess sim(rig.folder, 1, {"--kind", "controller", "--flow-rate", "20"});
   QVERIFY(sim.Started());
   QVERIFY(vevedo::testing::LoadThroughStartup(rig.app, 1) != nullptr);
@@ -229,7 +215,7 @@ void TrendWindowTest::savesTheImageAndThePointsShown() {
 }
 
 void TrendWindowTest::closesWithTheMainWindow() {
-  ProgramRig rig({{}, true, 10, {}});
+  vevedo::testing::ApplicationRig rig({{}, true, 10, {}});
   SimProcess sim(rig.folder, 1);
   QVERIFY(sim.Started());
   vevedo::ui::MainWindowWidget* main = vevedo::testing::LoadThroughStartup(rig.app, 1);

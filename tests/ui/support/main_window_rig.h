@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "platform/qt/qt_serial_port.h"
 #include "tests/ui/support/qt_test_support.h"
@@ -70,13 +71,18 @@ ui::MainWindowWidget* LoadThroughStartup(ui::Application& app, int port);
 // The program as the operator starts it: the application frame, whose "Startup" opens the
 // start-up dialog, whose OK loads the main window.
 struct ApplicationRig : FakeSeams {
+  ApplicationRig() : app(ui::Application::Seams{boxes, launcher, screen}) {}
+  // With the features the command line asks for (a record file, the trend window).
+  explicit ApplicationRig(ui::Application::Features features)
+      : app(ui::Application::Seams{boxes, launcher, screen}, std::move(features)) {}
+
   ui::StartupDialogWidget* OpenStartup() { return testing::OpenStartup(app); }
   QPushButton* PickPort(int port) { return testing::PickPort(app, port); }
   ui::MainWindowWidget* LoadThroughStartup(int port) {
     return testing::LoadThroughStartup(app, port);
   }
 
-  ui::Application app{ui::Application::Seams{boxes, launcher, screen}};
+  ui::Application app;
 };
 
 // The main window alone, on a real serial port of its own, loaded as the dialog's OK loads it.

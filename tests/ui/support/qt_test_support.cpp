@@ -135,6 +135,14 @@ void SimProcess::Kill() {
   process_.waitForFinished(3000);
 }
 
+QStringList FileLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
 std::vector<std::string> DecodeFrames(const QByteArray& bytes) {
   std::vector<std::string> texts;
   qsizetype start = 0;

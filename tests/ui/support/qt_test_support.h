@@ -83,6 +83,10 @@ class SimProcess {
   bool started_ = false;
 };
 
+// The lines of a text file, without the empty one after the last line end; none when the file
+// cannot be read.
+QStringList FileLines(const QString& path);
+
 // Texts of the frames in a byte stream (name and value; check bytes and end marks removed),
 // keeping only frames whose check value is right.
 std::vector<std::string> DecodeFrames(const QByteArray& bytes);
