@@ -445,7 +445,7 @@ class CliEndToEnd : public QObject {
       frame[5] ^= 0x10;
       pty.Write(frame);
       pty.ReadAvailable();
-      QTest::qWait(5);
+      cli.Process().waitForFinished(5);  // paces the noise; returns as soon as the program ends
     }
     if (cli.Process().state() != QProcess::NotRunning) {
       QVERIFY(cli.Process().waitForFinished(10000));

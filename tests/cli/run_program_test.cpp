@@ -2,7 +2,6 @@
 // The simulator logs every command it receives with its time; that log is the judge of what was
 // sent and when.
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,15 +60,6 @@ class RunProgramEndToEnd : public QObject {
       if (command.text.rfind("Sinv", 0) == 0) sent.push_back(command);
     }
     return sent;
-  }
-  static bool WaitFor(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > limitMs) return false;
-      QTest::qWait(10);
-    }
-    return true;
   }
   static QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -278,7 +268,7 @@ class RunProgramEndToEnd : public QObject {
     SimProcess sim(folder, kPort, SimArguments());
     QVERIFY(sim.Started());
     CliProcess cli(Run(Profile("0,10\n60,20\n"), {"--on-stop", "2.5"}));
-    QVERIFY(WaitFor([&] { return !SetpointsSent().empty(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !SetpointsSent().empty(); }, 15000));
     // A set point still awaiting its reply is confirmed before the stop set point goes out.
     QCOMPARE(cli.Interrupt(15000), 0);
     const std::vector<LoggedCommand> sent = SetpointsSent();
@@ -296,7 +286,7 @@ class RunProgramEndToEnd : public QObject {
     SimProcess sim(folder, kPort, SimArguments());
     QVERIFY(sim.Started());
     CliProcess cli(Run(Profile("0,10\n60,20\n")));
-    QVERIFY(WaitFor([&] { return !SetpointsSent().empty(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !SetpointsSent().empty(); }, 15000));
     QCOMPARE(cli.Interrupt(15000), 0);
     QCOMPARE(SetpointsSent().size(), std::size_t{1});
     QVERIFY2(cli.Errors().contains("the instrument keeps the set point 10"),
@@ -310,7 +300,7 @@ class RunProgramEndToEnd : public QObject {
     const QString csv = scratch_.filePath("run.csv");
     CliProcess cli(Run(Profile("0,10\n60,20\n"), {"--on-stop", "0", "--output", csv}));
     // The recording shows the set point once the instrument has confirmed it.
-    QVERIFY(WaitFor([&] { return ReadFile(csv).contains(",10,Automatic"); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return ReadFile(csv).contains(",10,Automatic"); }, 15000));
     sim.Kill();
     QVERIFY(cli.Process().waitForFinished(15000));
     QCOMPARE(cli.Process().exitStatus(), QProcess::NormalExit);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -90,14 +89,18 @@ void RecordOptionE2eTest::rowsMatchTheReadingsShownFromTheSimulator() {
   MainWindowWidget* main = vevedo::testing::LoadThroughStartup(rig.app, 1);
   QVERIFY(main != nullptr);
 
+  // What the readout shows is taken after every reply is handled (the recording's own observer
+  // first), so every value the operator saw is in the list, however fast the replies come.
   QStringList shown;
-  QElapsedTimer timer;
-  timer.start();
-  while (Rows(path).size() < 40 && timer.elapsed() < 3 * kWait) {
+  vevedo::link::DeviceLink& link = main->Core().link;
+  const auto recording = link.onReply;
+  link.onReply = [&shown, main, recording](const vevedo::protocol::Reply& reply) {
+    if (recording) recording(reply);
     const QString now = ShownFlow(main);
     if (!now.isEmpty() && (shown.isEmpty() || shown.back() != now)) shown << now;
-    QTest::qWait(5);
-  }
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(Rows(path).size() >= 40, 3 * kWait);
+  link.onReply = recording;
   QVERIFY(main->close());  // the port closes: no reading after this
   const QString last = ShownFlow(main);
   const std::vector<QStringList> rows = Rows(path);
