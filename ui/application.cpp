@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_serial_port.h"
 #include "ui/main_window_widget.h"
@@ -84,8 +83,11 @@ void Application::LoadMainWindow() {
       selection_);
   OwnMessageBoxes(main_.get());
   main_->installEventFilter(this);
-  // The recording and the trend see every checked reply after the window has handled it.
-  main_->Core().link.onReply = [this](const protocol::Reply& reply) { feed_.OnReply(reply); };
+  // The recording and the trend see every checked reply after the window has handled it; without
+  // either, the reply path does no work for them.
+  if (!features_.recordFile.isEmpty() || features_.trend) {
+    main_->Core().link.onReply = [this](const protocol::Reply& reply) { feed_.OnReply(reply); };
+  }
   if (features_.trend) OpenTrend();
   main_->Load();
   if (trend_) {
@@ -125,18 +127,16 @@ void Application::PlaceTrend() {
 
 void Application::OpenTrend() {
   trend_.reset();
-  platform::MessageBoxes* boxes = &seams_.messageBoxes;
+  // The trend's own reports (a save that failed) open over the trend window; a stand-in for the
+  // boxes has no windows to belong to and is used as it is.
+  trendBoxes_.reset();
   if (dynamic_cast<platform::QtMessageBoxes*>(&seams_.messageBoxes) != nullptr) {
-    // The trend's own reports (a save that failed) open over the trend window.
-    auto own = std::make_unique<platform::QtMessageBoxes>();
-    boxes = own.get();
-    trendBoxes_ = std::move(own);
+    trendBoxes_ = std::make_unique<platform::QtMessageBoxes>();
   }
   trend_ = std::make_unique<TrendWindow>(std::chrono::minutes(features_.trendMinutes),
-                                         features_.wallClock, *boxes);
-  if (auto* own = dynamic_cast<platform::QtMessageBoxes*>(trendBoxes_.get())) {
-    own->SetParent(trend_.get());
-  }
+                                         features_.wallClock,
+                                         trendBoxes_ ? *trendBoxes_ : seams_.messageBoxes);
+  if (trendBoxes_) trendBoxes_->SetParent(trend_.get());
 }
 
 void Application::StartRecording() {

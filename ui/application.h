@@ -10,6 +10,7 @@
 
 #include "platform/launcher.h"
 #include "platform/message_box.h"
+#include "platform/qt/qt_message_boxes.h"
 #include "platform/screen.h"
 #include "platform/serial_port.h"
 #include "record/csv_recorder.h"
@@ -89,7 +90,7 @@ class Application : public QMainWindow {
   std::unique_ptr<record::CsvRecorder> recorder_;
   bool recordingStopped_ = false;
   std::unique_ptr<TrendWindow> trend_;
-  std::unique_ptr<platform::MessageBoxes> trendBoxes_;  // over the trend window
+  std::unique_ptr<platform::QtMessageBoxes> trendBoxes_;  // over the trend window
 };
 
 }  // namespace vevedo::ui
