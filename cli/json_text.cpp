@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "protocol/format_reading.h"
+
 namespace vevedo::cli {
 namespace {
 
@@ -67,11 +69,7 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string ShortNumber(double value) {
-  if (!std::isfinite(value)) return {};
-  if (value == 0) value = 0;  // no "-0"
-  std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
+  return protocol::ShortestNumber(value == 0 ? 0.0 : value);  // no "-0"
 }
 
 std::string JsonNumber(double value) {

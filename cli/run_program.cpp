@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
-#include <iomanip>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -66,11 +65,7 @@ bool ReadProfile(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-std::string Seconds(double seconds) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(3) << seconds;
-  return text.str();
-}
+std::string Seconds(double seconds) { return protocol::FormatFixed(seconds, 1, 3, '.'); }
 
 // One set point on its way: sent, waiting for the instrument's "Sinv" or "Uerr".
 struct Pending {

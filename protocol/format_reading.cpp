@@ -41,6 +41,13 @@ std::string FormatFixed(double x, int integerDigits, int decimals, char decimalM
   return text;
 }
 
+std::string ShortestNumber(double x) {
+  if (!std::isfinite(x)) return {};
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
+  return std::string(buffer.data(), result.ptr);
+}
+
 std::string FormatReading(double x, char decimalMark) {
   if (x < 10) return FormatFixed(x, 1, 3, decimalMark);
   if (x < 100) return FormatFixed(x, 2, 2, decimalMark);

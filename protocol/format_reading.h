@@ -14,4 +14,8 @@ std::string FormatReading(double x, char decimalMark = '.');
 // halves away from zero on the shortest decimal text that reads back as x.
 std::string FormatFixed(double x, int integerDigits, int decimals, char decimalMark);
 
+// The shortest text with "." that reads back as exactly x, for files and machine output; empty
+// for a value that is not finite.
+std::string ShortestNumber(double x);
+
 }  // namespace vevedo::protocol

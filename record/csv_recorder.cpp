@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "protocol/choice_names.h"
+#include "protocol/format_reading.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/stat.h>
@@ -16,20 +17,6 @@
 
 namespace vevedo::record {
 namespace {
-
-std::string Number(double value) {
-  if (!std::isfinite(value)) return {};
-  std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
-}
-
-std::string Fixed3(double value) {
-  std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::fixed, 3);
-  return std::string(buffer.data(), result.ptr);
-}
 
 std::string UtcTime(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;
@@ -82,15 +69,15 @@ Reading ReadingOf(const protocol::InstrumentState& state,
 std::string CsvRow(const Reading& reading) {
   std::string row = UtcTime(reading.time);
   row += ',';
-  row += Fixed3(reading.elapsedSeconds);
+  row += protocol::FormatFixed(reading.elapsedSeconds, 1, 3, '.');
   row += ',';
-  row += Number(reading.flow);
+  row += protocol::ShortestNumber(reading.flow);
   row += ',';
   row += Field(reading.unit);
   row += ',';
   row += Field(reading.gas);
   row += ',';
-  if (reading.setpoint) row += Number(*reading.setpoint);
+  if (reading.setpoint) row += protocol::ShortestNumber(*reading.setpoint);
   row += ',';
   row += Field(reading.valve);
   return row;

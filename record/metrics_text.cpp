@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/choice_names.h"
+#include "protocol/format_reading.h"
 
 namespace vevedo::record {
 namespace {
@@ -18,9 +19,7 @@ using Labels = std::vector<std::pair<std::string_view, std::string>>;
 std::string Value(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
+  return protocol::ShortestNumber(value);
 }
 
 Labels BaseLabels(const InstrumentMetrics& instrument) {

@@ -110,3 +110,21 @@ TEST(FormatReading, LargestValuesFormatInFull) {
 
 }  // namespace
 }  // namespace vevedo::protocol
+
+namespace vevedo::protocol {
+namespace {
+
+TEST(ShortestNumber, ReadsBackExactlyWithAPointAndIsEmptyWhenNotFinite) {
+  EXPECT_EQ(ShortestNumber(25.5), "25.5");
+  EXPECT_EQ(ShortestNumber(100), "100");
+  EXPECT_EQ(ShortestNumber(0.1), "0.1");
+  EXPECT_EQ(ShortestNumber(-2.5e-7), "-2.5e-07");
+  EXPECT_EQ(ShortestNumber(std::nan("")), "");
+  EXPECT_EQ(ShortestNumber(HUGE_VAL), "");
+  for (double x : {1.0 / 3, 123456.789, 1e300, -0.000123}) {
+    EXPECT_EQ(std::stod(ShortestNumber(x)), x);
+  }
+}
+
+}  // namespace
+}  // namespace vevedo::protocol
