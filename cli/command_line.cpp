@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <sstream>
 
+#include "cli/exit_codes.h"
 #include "platform/port_names.h"
 
 namespace vevedo::cli {
@@ -107,6 +109,11 @@ std::string UsageLine(Subcommand subcommand) {
              "[--timeout SECONDS]";
   }
   return UsageLine();
+}
+
+int UsageError(Subcommand subcommand, std::ostream& err, const std::string& message) {
+  err << UsageLine(subcommand) << "\nvevedo-cli: " << message << '\n';
+  return kExitUsage;
 }
 
 std::string UsageLine() { return "Usage: vevedo-cli ports|info|record|set|serve|run [options]"; }

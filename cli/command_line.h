@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,8 @@ std::optional<ListenAddress> ParseListenAddress(std::string_view text);
 // The one-line usage of a subcommand ("Usage: vevedo-cli info --port N ...").
 std::string UsageLine(Subcommand subcommand);
 std::string UsageLine();
+
+// A usage error of a subcommand: its usage line, then the fault, on `err`; returns kExitUsage.
+int UsageError(Subcommand subcommand, std::ostream& err, const std::string& message);
 
 }  // namespace vevedo::cli

@@ -84,14 +84,13 @@ void InstrumentLink::DataArrived() {
     }
     const std::optional<protocol::Command> command = state_.Apply(*reply);
     if (command == protocol::Command::Flow) lastReading_ = std::chrono::steady_clock::now();
-    // A listener may unlisten itself (or another) while being told.
-    std::vector<int> ids;
-    for (const auto& entry : listeners_) ids.push_back(entry.first);
-    for (int id : ids) {
-      const auto found = listeners_.find(id);
-      if (found == listeners_.end()) continue;
-      const ReplyListener listener = found->second;
+    // A listener may unlisten itself (or another) while being told: it runs from a copy, and the
+    // walk goes on from the next id still listening.
+    for (auto next = listeners_.begin(); next != listeners_.end();) {
+      const int id = next->first;
+      const ReplyListener listener = next->second;
       listener(*reply, command);
+      next = listeners_.upper_bound(id);
     }
   }
 }

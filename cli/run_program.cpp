@@ -348,8 +348,7 @@ class SetpointProgram {
 };
 
 int UsageError(std::ostream& err, const std::string& message) {
-  err << UsageLine(Subcommand::kRun) << "\nvevedo-cli: " << message << '\n';
-  return kExitUsage;
+  return cli::UsageError(Subcommand::kRun, err, message);
 }
 
 }  // namespace

@@ -34,9 +34,8 @@ std::optional<QHostAddress> HostAddress(const std::string& host) {
 int RunServe(const Options& options, std::ostream& /*out*/, std::ostream& err) {
   const std::optional<QHostAddress> host = HostAddress(options.listen.host);
   if (!host) {
-    err << UsageLine(Subcommand::kServe) << "\nvevedo-cli: --listen " << options.listen.host
-        << ": not an IP address\n";
-    return kExitUsage;
+    return UsageError(Subcommand::kServe, err,
+                      "--listen " + options.listen.host + ": not an IP address");
   }
   std::vector<Served> served;
   for (const PortAddress& address : options.ports) {

@@ -11,8 +11,7 @@ namespace vevedo::cli {
 namespace {
 
 int UsageError(std::ostream& err, const std::string& message) {
-  err << UsageLine(Subcommand::kSet) << "\nvevedo-cli: " << message << '\n';
-  return kExitUsage;
+  return cli::UsageError(Subcommand::kSet, err, message);
 }
 
 }  // namespace
