@@ -7,6 +7,7 @@
 
 #include "cli/json_text.h"
 #include "params/choice_lists.h"
+#include "params/value_entry.h"
 #include "protocol/choice_names.h"
 #include "protocol/leading_number.h"
 
@@ -73,19 +74,9 @@ bool AllDigits(std::string_view text) {
 
 // What the window's entry boxes take: digits and at most one decimal mark, at least one digit.
 std::optional<double> EntryNumber(std::string_view text) {
-  if (text.size() > 16) return std::nullopt;
-  int marks = 0;
-  int digits = 0;
-  for (char c : text) {
-    if (c == '.' || c == ',') {
-      ++marks;
-    } else if (c >= '0' && c <= '9') {
-      ++digits;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (marks > 1 || digits == 0) return std::nullopt;
+  if (text.size() > 16 || !params::IsEntryText(text)) return std::nullopt;
+  const int marks = params::CountMarks(text, '.') + params::CountMarks(text, ',');
+  if (marks > 1 || static_cast<std::size_t>(marks) == text.size()) return std::nullopt;
   std::string dotted(text);
   std::replace(dotted.begin(), dotted.end(), ',', '.');
   return protocol::LeadingNumber(dotted);
