@@ -353,6 +353,9 @@ void FormBinder::Place(QWidget* widget, const form::Control& control) {
       font = &Resolved(control.font, points);
     }
     if (label->font() != font->font) label->setFont(font->font);
+    // A label keeps the size the form gives it. Fixed, it does not send its container a layout
+    // request with every new caption (the activity indicator's comes with every reading).
+    label->setFixedSize(width, height);
   }
   widget->setGeometry(platform::TwipsToPixels(r.left, tpp), platform::TwipsToPixels(r.top, tpp),
                       width, height);

@@ -10,6 +10,7 @@
 #include "params/value_entry.h"
 #include "ui/active_window.h"
 #include "ui/form_binder.h"
+#include "ui/frame_pacer.h"
 #include "ui/readout_widget.h"
 
 namespace vevedo::ui {
@@ -42,6 +43,8 @@ MainWindowWidget::MainWindowWidget(MeterDuderaMain::Platform platform, PortSelec
                                    QWidget* parent)
     : QMainWindow(parent), port_(platform.MSComm1), core_(platform, selection) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // Readings can come faster than a screen shows them.
+  new FramePacer(this);
   // The pump runs from the window's creation; the start sets its pace.
   timer2_.setInterval(core_.TimerInterval());
   connect(&timer2_, &QTimer::timeout, this, [this] { core_.link.TransmitTick(); });

@@ -34,7 +34,8 @@ const ReadoutWidget::Face& ReadoutWidget::FaceAt(double points) const {
   QFont font = this->font();
   font.setPointSizeF(points);
   font.setBold(false);
-  faces_.emplace_back(points, Face{font, QFontMetricsF(font, this), {}, {}});
+  const QFontMetricsF metrics(font, this);
+  faces_.emplace_back(points, Face{font, metrics, metrics.height(), {}, {}});
   return faces_.back().second;
 }
 
@@ -65,12 +66,14 @@ double ReadoutWidget::TextWidth(const QString& text, double points) const {
 }
 
 double ReadoutWidget::TextHeight(const QString& /*text*/, double points) const {
-  return FaceAt(points).metrics.height() * twipsPerPixel_;
+  return FaceAt(points).height * twipsPerPixel_;
 }
 
 void ReadoutWidget::SetItems(std::vector<Item> items, const QString& description) {
-  items_ = std::move(items);
   if (accessibleDescription() != description) setAccessibleDescription(description);
+  // Some boxes are drawn again with every few readings though nothing in them changed.
+  if (items == items_) return;
+  items_ = std::move(items);
   update();
 }
 

@@ -22,6 +22,8 @@ class ReadoutWidget : public QWidget {
     double x = 0;  // twips
     double y = 0;  // twips, top of the line
     double points = 10;
+
+    bool operator==(const Item&) const = default;
   };
 
   ReadoutWidget(QWidget* parent, double twipsPerPixel);
@@ -44,6 +46,7 @@ class ReadoutWidget : public QWidget {
   struct Face {
     QFont font;
     QFontMetricsF metrics;
+    qreal height;                                 // pixels, a line's
     mutable QHash<QString, qreal> advances;       // pixels, by text
     mutable QHash<QString, QStaticText> laidOut;  // shaped for painting, by text
   };

@@ -48,6 +48,24 @@ int InkPixels(const QImage& image, QRect* bounds = nullptr) {
 
 QImage Grab(QWidget* widget) { return widget->grab().toImage(); }
 
+// Counts the events of one kind a widget receives.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget* watched, QEvent::Type type) : type_(type) {
+    watched->installEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == type_) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QEvent::Type type_;
+};
+
 // Width in twips of a text in the readout box's face, measured here rather than by the program.
 double TwipsWide(const ui::ReadoutWidget* box, const QString& text, double points,
                  double twipsPerPixel) {
@@ -79,6 +97,7 @@ class ReadoutsWidgetTest : public QObject {
   void overWideValueStartsAtLeftEdge();
   void textIsPaintedOnlyOnceThereIsAReading();
   void paintedTextIsWhatThePainterDrawsAtTheBaseline();
+  void readingsLeaveUnchangedBoxesAndTheFrameAlone();
 };
 
 void ReadoutsWidgetTest::flowReplyShowsFormattedValueUnitsAndGas_data() {
@@ -308,6 +327,34 @@ void ReadoutsWidgetTest::paintedTextIsWhatThePainterDrawsAtTheBaseline() {
     QVERIFY(InkPixels(shown) > 50);
     QCOMPARE(shown, expected);
   }
+}
+
+// Each reading redraws the mass flow and turns the activity indicator; every few readings one of
+// the other boxes is drawn again with what it already shows. None of that may cost more than the
+// change itself: a box whose picture stayed the same is not repainted, and a new caption does not
+// make the frame around the indicator lay out again.
+void ReadoutsWidgetTest::readingsLeaveUnchangedBoxesAndTheFrameAlone() {
+  Rig rig;
+  for (const char* reply : {"Unti1", "Gasi1", "Sini1", "Vlvi1", "Sinv25", "Fscl100"}) {
+    rig.pty.WriteFrame(reply);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(rig.Description("FullScaleScr"), QString("100.0 scc/s \nAir"), kWait);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.Description("ValveScr"), QString("Automatic"), kWait);
+  QWidget* indicator = rig.window->Binder().Widget("RunningLabel");
+  QVERIFY(indicator != nullptr && indicator->parentWidget() != nullptr);
+  const EventCounter layouts(indicator->parentWidget(), QEvent::LayoutRequest);
+  const EventCounter valvePaints(rig.Readout("ValveScr"), QEvent::Paint);
+  const EventCounter flowPaints(rig.Readout("MassFlowScr"), QEvent::Paint);
+
+  for (int flow = 1; flow <= 9; ++flow) {
+    rig.pty.WriteFrame("Flow" + std::to_string(flow) + ".5");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Description("MassFlowScr"),
+                              QString::number(flow) + ".500 scc/s \nAir", kWait);
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(flowPaints.count > 0, kWait);
+  QCOMPARE(rig.Description("ValveScr"), QString("Automatic"));  // drawn again at the sixth
+  QCOMPARE(valvePaints.count, 0);
+  QCOMPARE(layouts.count, 0);
 }
 
 QTEST_MAIN(ReadoutsWidgetTest)
