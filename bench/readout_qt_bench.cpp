@@ -14,6 +14,7 @@
 #include "protocol/frame_crc.h"
 #include "tests/support/platform_doubles.h"
 #include "ui/core/port_selection.h"
+#include "ui/frame_pacer.h"
 #include "ui/main_window_widget.h"
 
 namespace {
@@ -66,9 +67,12 @@ struct Window {
   vevedo::ui::MainWindowWidget widget{{port, boxes, launcher, screen}, selection};
 };
 
-// Each reply is painted before the next arrives, as at 80 a second.
+// Each reply is painted before the next arrives. The window paces its repaints to the screen
+// and would hold most of these back, as replies come faster here than frames; without its pacer
+// this is what one reply with its paint costs.
 void BM_FlowReplyWithPaint(benchmark::State& state) {
   Window window;
+  delete window.widget.findChild<vevedo::ui::FramePacer*>();
   const std::vector<Bytes> frames = vevedo::bench::FlowFrames();
   std::size_t next = 0;
   for (auto _ : state) {

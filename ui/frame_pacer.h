@@ -16,7 +16,8 @@ namespace vevedo::ui {
 // asked for within a frame of the last one is held and made at the program's next wake-up once
 // the frame has passed (the next reading, as a rule), and never later than two frames after the
 // last repaint. Nothing drawn is changed or dropped: the widgets take their new state at once and
-// only the paint waits, so the screen always ends on the newest picture.
+// only the paint waits, so the screen always ends on the newest picture. An explicit repaint is
+// paced like any other: nothing in the window needs the screen before the program next waits.
 class FramePacer : public QObject {
   Q_OBJECT
 
