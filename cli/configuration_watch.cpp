@@ -4,16 +4,27 @@
 
 namespace vevedo::cli {
 
+void ConfigurationWatch::Saw(std::optional<protocol::Command> command, long long rejectedFrames) {
+  if (!command) return;
+  seen_.insert(*command);
+  if (*command == protocol::Command::Gasm) rejectedAtGasTableStart_ = rejectedFrames;
+  if (*command == protocol::Command::Gasi && rejectedAtGasTableStart_) {
+    gasTableWhole_ = rejectedFrames == *rejectedAtGasTableStart_;
+    rejectedAtGasTableStart_.reset();
+  }
+}
+
 std::vector<std::string> ConfigurationWatch::Missing(const protocol::InstrumentState& state) const {
   using protocol::Command;
-  // Gasi comes after the last Gasn, so a seen Gasi means the gas table is whole.
   static constexpr std::array kAlways{Command::Idsn, Command::Vers, Command::Type, Command::Gasm,
-                                      Command::Gasi, Command::Unti, Command::Outi, Command::Fscl,
-                                      Command::Fsmx, Command::Xwrd, Command::Flow};
+                                      Command::Gasn, Command::Gasi, Command::Unti, Command::Outi,
+                                      Command::Fscl, Command::Fsmx, Command::Xwrd, Command::Flow};
   static constexpr std::array kController{Command::Sini, Command::Sinv, Command::Vlvi};
   std::vector<std::string> missing;
   for (Command command : kAlways) {
-    if (!seen_.contains(command)) missing.emplace_back(protocol::Mnemonic(command));
+    // The names are missing until a table ended with none of its frames lost.
+    const bool arrived = command == Command::Gasn ? gasTableWhole_ : seen_.contains(command);
+    if (!arrived) missing.emplace_back(protocol::Mnemonic(command));
   }
   if (state.isMeter != true || !seen_.contains(Command::Type)) {
     for (Command command : kController) {

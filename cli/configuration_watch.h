@@ -16,10 +16,12 @@ namespace vevedo::cli {
 class ConfigurationWatch {
  public:
   // Forgets what has been seen (a fresh "?Sync" is going out).
-  void Reset() { seen_.clear(); }
-  void Saw(std::optional<protocol::Command> command) {
-    if (command) seen_.insert(*command);
+  void Reset() {
+    seen_.clear();
+    gasTableWhole_ = false;
   }
+  // A reply that arrived intact, with the count of damaged frames the link had dropped by then.
+  void Saw(std::optional<protocol::Command> command, long long rejectedFrames = 0);
   bool Complete(const protocol::InstrumentState& state) const { return Missing(state).empty(); }
   // The reply names still awaited, in the order the instrument sends them.
   std::vector<std::string> Missing(const protocol::InstrumentState& state) const;
@@ -27,6 +29,11 @@ class ConfigurationWatch {
 
  private:
   std::set<protocol::Command> seen_;
+  // The gas table comes as "Gasm", the names in order, then "Gasi". A name lost to damage leaves
+  // the table short with nothing to show for it but a dropped frame, so the table counts as whole
+  // only when no frame was dropped between its start and its end.
+  std::optional<long long> rejectedAtGasTableStart_;
+  bool gasTableWhole_ = false;
 };
 
 }  // namespace vevedo::cli

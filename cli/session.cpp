@@ -34,14 +34,30 @@ bool WaitForReplies(InstrumentLink& link, const std::function<bool()>& done,
   return done();
 }
 
+namespace {
+
+// A whole answer to "?Sync" takes well under a second at 9600 baud, a first reading included.
+constexpr std::chrono::milliseconds kAskAgainAfter{2000};
+
+}  // namespace
+
 int ReadConfiguration(InstrumentLink& link, std::chrono::milliseconds timeout, std::ostream& err) {
   ConfigurationWatch watch;
   const int id = link.Listen([&](const protocol::Reply&, std::optional<protocol::Command> command) {
-    watch.Saw(command);
+    watch.Saw(command, link.RejectedFrames());
   });
-  link.Send(protocol::CommandText(protocol::Command::Sync));
+  const std::string sync = protocol::CommandText(protocol::Command::Sync);
+  link.Send(sync);
+  // A reply the line damaged is dropped, and the instrument does not send it again by itself:
+  // while some of the answer is missing, ask for all of it again now and then. What arrived
+  // stays counted.
+  QTimer askAgain;
+  askAgain.setInterval(kAskAgainAfter);
+  QObject::connect(&askAgain, &QTimer::timeout, [&] { link.Send(sync); });
+  askAgain.start();
   const bool complete = WaitForReplies(
       link, [&] { return watch.Complete(link.State()); }, timeout);
+  askAgain.stop();
   link.Unlisten(id);
   if (complete) return kExitSuccess;
   if (StopSignal::Instance().Requested()) {

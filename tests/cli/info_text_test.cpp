@@ -106,6 +106,32 @@ TEST(ConfigurationWatch, CompleteOnceEveryReplyAndAReadingArrived) {
   EXPECT_FALSE(watch.SawAnything());
 }
 
+// A gas name lost on the line leaves the table short with only a dropped frame to show for it:
+// the table counts once one arrives with nothing dropped between its start and its end.
+TEST(ConfigurationWatch, AGasTableWithAFrameLostInItIsNotWhole) {
+  ConfigurationWatch watch;
+  using protocol::Command;
+  const protocol::InstrumentState meter = StateFrom({"Type1"});
+  for (Command command : {Command::Idsn, Command::Vers, Command::Type, Command::Unti, Command::Outi,
+                          Command::Fscl, Command::Fsmx, Command::Xwrd, Command::Flow}) {
+    watch.Saw(command, 2);
+  }
+  watch.Saw(Command::Gasm, 2);
+  watch.Saw(Command::Gasn, 2);
+  watch.Saw(Command::Gasn, 3);  // one frame was dropped before this name
+  watch.Saw(Command::Gasi, 3);
+  EXPECT_EQ(watch.Missing(meter), (std::vector<std::string>{"Gasn"}));
+  watch.Saw(Command::Gasm, 3);
+  watch.Saw(Command::Gasi, 4);  // the last name lost: nothing but the count tells
+  EXPECT_EQ(watch.Missing(meter), (std::vector<std::string>{"Gasn"}));
+  watch.Saw(Command::Gasi, 5);  // an end without its start proves nothing
+  EXPECT_FALSE(watch.Complete(meter));
+  watch.Saw(Command::Gasm, 9);
+  watch.Saw(Command::Gasn, 9);
+  watch.Saw(Command::Gasi, 9);
+  EXPECT_TRUE(watch.Complete(meter));
+}
+
 TEST(ConfigurationWatch, AMeterIsNotWaitedOnForSetPointAndValve) {
   ConfigurationWatch watch;
   using protocol::Command;

@@ -3,8 +3,12 @@
 #include "cli/instrument_link.h"
 
 #include <QTest>
+#include <QTimer>
+#include <sstream>
 #include <vector>
 
+#include "cli/exit_codes.h"
+#include "cli/session.h"
 #include "protocol/frame_crc.h"
 #include "tests/ui/support/qt_test_support.h"
 
@@ -59,6 +63,45 @@ class InstrumentLinkTest : public QObject {
     pty.WriteFrame("Flow2.5");
     QTRY_COMPARE_WITH_TIMEOUT(always, 2, kWait);
     QCOMPARE(once, 1);
+  }
+
+  // A gas name damaged on the line leaves the table short with nothing but a dropped frame to
+  // show for it: the configuration is read again until a whole table has come through.
+  void aConfigurationWithADamagedGasNameIsAskedForAgain() {
+    PortsFolder folder;
+    TestPty pty(folder, kPort);
+    InstrumentLink link(PortAddress{kPort, {}});
+    QVERIFY(link.Open().Ok());
+    // The instrument answers each "?Sync"; the first time its last gas name arrives damaged.
+    int answers = 0;
+    QTimer instrument;
+    QObject::connect(&instrument, &QTimer::timeout, [&] {
+      pty.ReadAvailable();
+      if (vevedo::testing::DecodeFrames(pty.received).size() <= static_cast<std::size_t>(answers)) {
+        return;
+      }
+      ++answers;
+      for (const char* reply :
+           {"Idsn0000000000000001", "Vers1.06", "Type0", "Gasm0", "Gasn0Air", "Gasn1Argon"}) {
+        pty.WriteFrame(reply);
+      }
+      std::vector<std::uint8_t> last = vevedo::protocol::BuildFrame("Gasn2Nitrogen");
+      if (answers == 1) last[6] ^= 0x20;
+      QVERIFY(pty.Write(last));
+      for (const char* reply : {"Gasi3", "Unti1", "Outi1", "Fscl100", "Fsmx200", "Sini1", "Sinv25",
+                                "Vlvi1", "Xwrd1234", "Flow24.5"}) {
+        pty.WriteFrame(reply);
+      }
+    });
+    instrument.start(10);
+
+    std::ostringstream err;
+    QCOMPARE(vevedo::cli::ReadConfiguration(link, std::chrono::seconds(20), err),
+             vevedo::cli::kExitSuccess);
+    QCOMPARE(answers, 2);
+    QCOMPARE(link.State().gases, (std::vector<std::string>{"Air", "Argon", "Nitrogen"}));
+    QCOMPARE(link.State().GasName(), std::optional<std::string>("Nitrogen"));
+    QCOMPARE(link.RejectedFrames(), 1LL);
   }
 };
 
