@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -413,6 +414,22 @@ class CliEndToEnd : public QObject {
     const CliRun run = RunCli({"info", "--port", "6"});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains("dialout"), run.err.constData());
+  }
+
+  // Another program already listens where serve was told to: it ends with 1 and the system's
+  // reason, after reading the instrument and before serving anything.
+  void serveOnATakenAddressEndsWithOneNamingIt() {
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    const QString address = QString("127.0.0.1:%1").arg(other.serverPort());
+    PortsFolder folder;
+    SimProcess sim(folder, kPort);
+    QVERIFY(sim.Started());
+    const CliRun run = RunCli(QStringList{"serve", "--listen", address} + Port());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(("cannot listen on " + address + ": ").toUtf8()),
+             run.err.constData());
+    QVERIFY(!run.err.contains("serving"));
   }
 
   void aSilentInstrumentEndsWithThree() {
