@@ -329,6 +329,24 @@ class CliEndToEnd : public QObject {
     QCOMPARE(LoggedTexts(), QStringList{});
   }
 
+  // The output opens but takes no more (a full disk): the recording stops with 1 and says why,
+  // instead of reading on into nowhere.
+  void aRecordingThatCanNoLongerBeWrittenEndsWithOneSayingWhy() {
+    PortsFolder folder;
+    SimProcess sim(folder, kPort);
+    QVERIFY(sim.Started());
+    QProcess cli;
+    cli.setProgram(VEVEDO_CLI_BINARY);
+    cli.setArguments(QStringList{"record", "--count", "1000"} + Port());
+    cli.setStandardOutputFile("/dev/full");
+    cli.start();
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QByteArray err = cli.readAllStandardError();
+    QVERIFY2(err.contains("vevedo-cli: recording stopped: "), err.constData());
+  }
+
   void portsTellsWhichPortsOpen() {
     PortsFolder folder;
     SimProcess sim(folder, kPort);
