@@ -20,6 +20,13 @@ using vevedo::testing::TestPty;
 namespace {
 constexpr int kPort = 11;
 constexpr int kWait = 10000;
+
+// The test's end of a pseudo-terminal and the link on its other end, not yet open.
+struct Line {
+  PortsFolder folder;
+  TestPty pty{folder, kPort};
+  InstrumentLink link{PortAddress{kPort, {}}};
+};
 }  // namespace
 
 class InstrumentLinkTest : public QObject {
@@ -27,9 +34,9 @@ class InstrumentLinkTest : public QObject {
 
  private slots:
   void badCheckValuesAreCountedAndChangeNothing() {
-    PortsFolder folder;
-    TestPty pty(folder, kPort);
-    InstrumentLink link(PortAddress{kPort, {}});
+    Line line;
+    TestPty& pty = line.pty;
+    InstrumentLink& link = line.link;
     QVERIFY(link.Open().Ok());
     int told = 0;
     link.Listen([&told](const vevedo::protocol::Reply&, auto) { ++told; });
@@ -47,9 +54,9 @@ class InstrumentLinkTest : public QObject {
   }
 
   void aListenerThatLeavesWhileToldHearsNoMoreAndTheOthersStillDo() {
-    PortsFolder folder;
-    TestPty pty(folder, kPort);
-    InstrumentLink link(PortAddress{kPort, {}});
+    Line line;
+    TestPty& pty = line.pty;
+    InstrumentLink& link = line.link;
     QVERIFY(link.Open().Ok());
     int once = 0;
     int always = 0;
@@ -68,9 +75,9 @@ class InstrumentLinkTest : public QObject {
   // A gas name damaged on the line leaves the table short with nothing but a dropped frame to
   // show for it: the configuration is read again until a whole table has come through.
   void aConfigurationWithADamagedGasNameIsAskedForAgain() {
-    PortsFolder folder;
-    TestPty pty(folder, kPort);
-    InstrumentLink link(PortAddress{kPort, {}});
+    Line line;
+    TestPty& pty = line.pty;
+    InstrumentLink& link = line.link;
     QVERIFY(link.Open().Ok());
     // The instrument answers each "?Sync"; the first time its last gas name arrives damaged.
     int answers = 0;

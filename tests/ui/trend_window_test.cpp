@@ -52,6 +52,16 @@ struct TestClock {
   Clock::duration jumped{};
 };
 
+// A trend window of its own on a test clock, with scripted message boxes.
+struct StandaloneTrend {
+  explicit StandaloneTrend(std::chrono::minutes span)
+      : window(
+            span, [this] { return clock(); }, boxes) {}
+  vevedo::testing::ScriptedMessageBoxes boxes;
+  TestClock clock;
+  TrendWindow window;
+};
+
 QStringList RowsOf(const std::deque<Reading>& points) {
   QStringList rows;
   for (const Reading& point : points) rows << QString::fromStdString(vevedo::record::CsvRow(point));
@@ -255,10 +265,9 @@ void TrendWindowTest::burstOfReadingsIsOneRedraw() {
 }
 
 void TrendWindowTest::meterShowsNoSetPointLine() {
-  vevedo::testing::ScriptedMessageBoxes boxes;
-  TestClock clock;
-  TrendWindow trend(
-      std::chrono::minutes(5), [&clock] { return clock(); }, boxes);
+  StandaloneTrend rig(std::chrono::minutes(5));
+  TrendWindow& trend = rig.window;
+  TestClock& clock = rig.clock;
   trend.show();
   vevedo::protocol::InstrumentState state;
   state.isMeter = true;
@@ -288,10 +297,9 @@ void TrendWindowTest::axisWidensOnlyForReadingsAboveFullScale() {
   QFETCH(QList<double>, flows);
   QFETCH(double, low);
   QFETCH(double, high);
-  vevedo::testing::ScriptedMessageBoxes boxes;
-  TestClock clock;
-  TrendWindow trend(
-      std::chrono::minutes(10), [&clock] { return clock(); }, boxes);
+  StandaloneTrend rig(std::chrono::minutes(10));
+  TrendWindow& trend = rig.window;
+  TestClock& clock = rig.clock;
   vevedo::protocol::InstrumentState state;
   state.fullScale = fullScale;
   state.isMeter = true;
@@ -302,10 +310,9 @@ void TrendWindowTest::axisWidensOnlyForReadingsAboveFullScale() {
 }
 
 void TrendWindowTest::failedOrCancelledSaveWritesNothing() {
-  vevedo::testing::ScriptedMessageBoxes boxes;
-  TestClock clock;
-  TrendWindow trend(
-      std::chrono::minutes(10), [&clock] { return clock(); }, boxes);
+  StandaloneTrend rig(std::chrono::minutes(10));
+  TrendWindow& trend = rig.window;
+  TestClock& clock = rig.clock;
   trend.show();
   vevedo::protocol::InstrumentState state;
   trend.AddReading(At(clock(), 1, std::nullopt, "", ""), state);
@@ -314,7 +321,7 @@ void TrendWindowTest::failedOrCancelledSaveWritesNothing() {
   trend.SetFileChooser([](TrendWindow::SaveKind) { return QString(); });
   QVERIFY(PickFromContextMenu(trend, "Save Data..."));
   QVERIFY(PickFromContextMenu(trend, "Save Image..."));
-  QVERIFY(boxes.shown.empty());
+  QVERIFY(rig.boxes.shown.empty());
 
   // Into a folder that does not exist: the operator is told, naming the file.
   const QString nowhere = dir_.filePath("no-such-folder/trend");
@@ -323,14 +330,14 @@ void TrendWindowTest::failedOrCancelledSaveWritesNothing() {
   });
   QVERIFY(PickFromContextMenu(trend, "Save Data..."));
   QVERIFY(PickFromContextMenu(trend, "Save Image..."));
-  QCOMPARE(boxes.shown.size(), 2U);
-  for (const auto& shown : boxes.shown) {
+  QCOMPARE(rig.boxes.shown.size(), 2U);
+  for (const auto& shown : rig.boxes.shown) {
     QCOMPARE(QString::fromStdString(shown.caption), QString("Vevedo"));
     QVERIFY2(QString::fromStdString(shown.text).startsWith("Cannot save " + nowhere),
              shown.text.c_str());
     QVERIFY(shown.buttons == vevedo::platform::MsgButtons::Ok);
   }
-  QVERIFY(QString::fromStdString(boxes.shown[0].text).endsWith("No such file or directory"));
+  QVERIFY(QString::fromStdString(rig.boxes.shown[0].text).endsWith("No such file or directory"));
   QVERIFY(!QDir(dir_.filePath("no-such-folder")).exists());
 }
 
