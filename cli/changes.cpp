@@ -6,9 +6,8 @@
 #include <cmath>
 
 #include "cli/json_text.h"
-#include "params/choice_lists.h"
-#include "params/value_entry.h"
 #include "protocol/choice_names.h"
+#include "protocol/entry_text.h"
 #include "protocol/leading_number.h"
 
 namespace vevedo::cli {
@@ -74,8 +73,8 @@ bool AllDigits(std::string_view text) {
 
 // What the window's entry boxes take: digits and at most one decimal mark, at least one digit.
 std::optional<double> EntryNumber(std::string_view text) {
-  if (text.size() > 16 || !params::IsEntryText(text)) return std::nullopt;
-  const int marks = params::CountMarks(text, '.') + params::CountMarks(text, ',');
+  if (text.size() > 16 || !protocol::IsEntryText(text)) return std::nullopt;
+  const int marks = protocol::CountMarks(text, '.') + protocol::CountMarks(text, ',');
   if (marks > 1 || static_cast<std::size_t>(marks) == text.size()) return std::nullopt;
   std::string dotted(text);
   std::replace(dotted.begin(), dotted.end(), ',', '.');
@@ -93,18 +92,18 @@ int Decimals(std::string_view value) {
   return decimals;
 }
 
-const params::ChoiceList* ListOf(ChangeKey key) {
+const protocol::ChoiceSet* ListOf(ChangeKey key) {
   switch (key) {
     case ChangeKey::kGas:
-      return &params::kGasList;
+      return &protocol::kGasChoices;
     case ChangeKey::kUnit:
-      return &params::kUnitList;
+      return &protocol::kUnitChoices;
     case ChangeKey::kOutput:
-      return &params::kOutputList;
+      return &protocol::kOutputChoices;
     case ChangeKey::kSource:
-      return &params::kSetpointSourceList;
+      return &protocol::kSetpointSourceChoices;
     case ChangeKey::kValve:
-      return &params::kValveList;
+      return &protocol::kValveChoices;
     default:
       return nullptr;
   }
@@ -118,7 +117,7 @@ std::string ListName(ChangeKey key, std::optional<int> position,
     }
     return state.gases[static_cast<std::size_t>(*position) - 1];
   }
-  const params::ChoiceList* list = ListOf(key);
+  const protocol::ChoiceSet* list = ListOf(key);
   if (list == nullptr) return "-";
   const std::optional<std::string_view> name = protocol::NameAt(list->entries, position);
   if (name) return std::string(*name);
@@ -183,11 +182,11 @@ std::variant<Change, std::string> PlanChange(const Assignment& assignment,
     case ChangeKey::kOutput:
     case ChangeKey::kSource:
     case ChangeKey::kValve: {
-      const params::ChoiceList& list = *ListOf(assignment.key);
+      const protocol::ChoiceSet& list = *ListOf(assignment.key);
       change.position = FindName(list.entries, value);
       if (!change.position) return what + "expected one of " + Choices(list.entries);
       change.needsYes =
-          assignment.key == ChangeKey::kValve && *change.position == params::kPurgeCode;
+          assignment.key == ChangeKey::kValve && *change.position == protocol::kPurgeValveCode;
       break;
     }
     case ChangeKey::kFullScale:
@@ -206,8 +205,8 @@ std::variant<Change, std::string> PlanChange(const Assignment& assignment,
       change.needsYes = true;
       return change;
   }
-  const params::ChoiceList& list = *ListOf(assignment.key);
-  change.commandText = params::ChoiceCommand(list.mnemonic, *change.position);
+  const protocol::ChoiceSet& list = *ListOf(assignment.key);
+  change.commandText = protocol::ChoiceCommand(list.mnemonic, *change.position);
   change.replyName = std::string(list.mnemonic);
   return change;
 }

@@ -4,11 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/system.h"
 
 namespace vevedo::cli {
 namespace {
@@ -27,13 +23,7 @@ bool OpenOutput(const std::string& path, std::unique_ptr<record::CsvRecorder>& r
   return false;
 }
 
-bool StatusToTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
-}
+bool StatusToTerminal() { return platform::StandardErrorIsTerminal(); }
 
 void RecordStatus::Reading(std::chrono::steady_clock::time_point at, const std::string& value,
                            const std::string& unit) {

@@ -22,10 +22,10 @@
 #include "cli/schedule.h"
 #include "cli/session.h"
 #include "cli/stop_signal.h"
-#include "params/password_rule.h"
 #include "protocol/choice_names.h"
 #include "protocol/command_set.h"
 #include "protocol/format_reading.h"
+#include "protocol/password_rule.h"
 #include "record/csv_recorder.h"
 
 namespace vevedo::cli {
@@ -36,9 +36,6 @@ using Clock = std::chrono::steady_clock;
 // A profile is a few lines a person writes; anything this large is not one.
 constexpr std::streamsize kMaxProfileBytes = 1 << 20;
 constexpr std::chrono::milliseconds kStatusInterval{250};
-
-constexpr int kDigitalSource = 1;  // "Duvoro Module/RS-232"
-constexpr int kAutomaticValve = 1;
 
 // The set point as the window shows it and as the program sends it: "." as decimal mark, at most
 // the digits the instrument shows.
@@ -374,7 +371,7 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
     return code;
   }
   const protocol::InstrumentState& state = link.State();
-  if (!params::PasswordUnlocks(options.password, state.password.value_or(""))) {
+  if (!protocol::PasswordUnlocks(options.password, state.password.value_or(""))) {
     return UsageError(err, "wrong password: nothing was sent");
   }
   if (state.isMeter.value_or(false)) {
@@ -390,7 +387,7 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
                                " is above the instrument's full scale " + ShortNumber(fullScale));
   }
   if (!options.force) {
-    if (state.setpointSource != kDigitalSource) {
+    if (state.setpointSource != protocol::kDigitalSetpointSourceCode) {
       const auto source = protocol::NameAt(protocol::kSetpointSourceEntries, state.setpointSource);
       return UsageError(err, "the set point source is \"" +
                                  std::string(source.value_or("unknown")) + "\", not \"" +
@@ -398,7 +395,7 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
                                  "\": the instrument will not follow the program (--force runs "
                                  "it anyway)");
     }
-    if (state.valve != kAutomaticValve) {
+    if (state.valve != protocol::kAutomaticValveCode) {
       const auto valve = protocol::NameAt(protocol::kValveEntries, state.valve);
       return UsageError(err, "the valve mode is \"" + std::string(valve.value_or("unknown")) +
                                  "\", not \"" + std::string(protocol::kValveEntries[0]) +

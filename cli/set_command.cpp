@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/session.h"
-#include "params/password_rule.h"
+#include "protocol/password_rule.h"
 
 namespace vevedo::cli {
 namespace {
@@ -48,7 +48,7 @@ int RunSet(const Options& options, std::ostream& out, std::ostream& err) {
   if (const int code = ReadConfiguration(link, options.timeout, err); code != kExitSuccess) {
     return code;
   }
-  if (!params::PasswordUnlocks(options.password, link.State().password.value_or(""))) {
+  if (!protocol::PasswordUnlocks(options.password, link.State().password.value_or(""))) {
     return UsageError(err, "wrong password: nothing was sent");
   }
   std::vector<Change> changes;

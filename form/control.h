@@ -4,16 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/twips_rect.h"
+
 namespace vevedo::form {
 
 // Positions and sizes are twips (1/1440 inch), relative to the control's container.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const Rect&) const = default;
-};
+using Rect = platform::TwipsRect;
 
 struct Font {
   std::string face = "MS Sans Serif";

@@ -7,6 +7,7 @@
 
 #include "form/control_names.h"
 #include "link/device_link.h"
+#include "protocol/choice_names.h"
 #include "protocol/command_set.h"
 #include "protocol/format_reading.h"
 #include "protocol/leading_number.h"
@@ -116,7 +117,8 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       break;
     case Command::Sinv:
       record.SetpointText = Format(v);
-      if (record.SetpointSourceIndex == 1) form_.SetText(form::names::SetPBox, record.SetpointText);
+      if (record.SetpointSourceIndex == protocol::kDigitalSetpointSourceCode)
+        form_.SetText(form::names::SetPBox, record.SetpointText);
       hooks_.ShowSetpointScr();
       break;
     case Command::Vlvi:
@@ -158,7 +160,8 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       break;
     case Command::Sini:
       record.SetpointSourceIndex = ToPosition(v);
-      if (record.SetpointSourceIndex == 1) form_.SetText(form::names::SetPBox, record.SetpointText);
+      if (record.SetpointSourceIndex == protocol::kDigitalSetpointSourceCode)
+        form_.SetText(form::names::SetPBox, record.SetpointText);
       hooks_.CBoxSetpointNames_Change();
       break;
     case Command::Gasm:

@@ -4,10 +4,6 @@
 
 namespace vevedo::params {
 
-std::string ChoiceCommand(std::string_view mnemonic, int code) {
-  return std::string(mnemonic) + std::to_string(code);
-}
-
 void ParameterChanges::Fill(const ChoiceList& list) {
   for (std::string_view entry : list.entries) form_.AddItem(list.box, std::string(entry));
 }
@@ -50,7 +46,7 @@ void ParameterChanges::CBoxSetpointNames_Click(int listIndex) {
 
 void ParameterChanges::CBoxValveNames_Click(int listIndex) {
   if (form_.ListEntry(kValveList.box, listIndex) == nullptr) return;
-  if (listIndex + 1 == kPurgeCode &&
+  if (listIndex + 1 == protocol::kPurgeValveCode &&
       messageBoxes_.Show("Purge Flow Controller?", "Valve Control",
                          platform::MsgButtons::OkCancel) != platform::MsgAnswer::Ok) {
     // The box already shows "Purge"; put back the mode the instrument is really in.

@@ -19,22 +19,25 @@ struct ChoiceList {
   std::span<const std::string_view> entries;
 };
 
+using protocol::ChoiceCommand;
 using protocol::kGasEntries;
 using protocol::kOutputEntries;
 using protocol::kSetpointSourceEntries;
 using protocol::kUnitEntries;
 using protocol::kValveEntries;
 
-inline constexpr int kPurgeCode = 3;
+// The box that shows a list the instrument knows.
+constexpr ChoiceList InBox(std::string_view box, protocol::ChoiceSet set) {
+  return {box, set.mnemonic, set.entries};
+}
 
-inline constexpr ChoiceList kGasList{form::names::CBoxGasNames, "Gasi", kGasEntries};
-inline constexpr ChoiceList kUnitList{form::names::CBoxUnitNames, "Unti", kUnitEntries};
-inline constexpr ChoiceList kOutputList{form::names::CBoxOutputNames, "Outi", kOutputEntries};
-inline constexpr ChoiceList kSetpointSourceList{form::names::CBoxSetpointNames, "Sini",
-                                                kSetpointSourceEntries};
-inline constexpr ChoiceList kValveList{form::names::CBoxValveNames, "Vlvi", kValveEntries};
-
-// The command for a chosen code: the mnemonic and the code in plain decimal ("Gasi3", "Unti30").
-std::string ChoiceCommand(std::string_view mnemonic, int code);
+inline constexpr ChoiceList kGasList = InBox(form::names::CBoxGasNames, protocol::kGasChoices);
+inline constexpr ChoiceList kUnitList = InBox(form::names::CBoxUnitNames, protocol::kUnitChoices);
+inline constexpr ChoiceList kOutputList =
+    InBox(form::names::CBoxOutputNames, protocol::kOutputChoices);
+inline constexpr ChoiceList kSetpointSourceList =
+    InBox(form::names::CBoxSetpointNames, protocol::kSetpointSourceChoices);
+inline constexpr ChoiceList kValveList =
+    InBox(form::names::CBoxValveNames, protocol::kValveChoices);
 
 }  // namespace vevedo::params

@@ -6,8 +6,8 @@
 #include "form/form.h"
 #include "link/device_link.h"
 #include "params/choice_lists.h"
-#include "params/password_rule.h"
 #include "platform/message_box.h"
+#include "protocol/password_rule.h"
 
 namespace vevedo::params {
 

@@ -3,8 +3,8 @@
 
 #include "form/control_names.h"
 #include "params/parameter_changes.h"
-#include "params/password_rule.h"
 #include "params/value_entry.h"
+#include "protocol/password_rule.h"
 
 namespace vevedo::params {
 namespace {
@@ -30,7 +30,7 @@ void ParameterChanges::SetStartPasswords() {
 
 void ParameterChanges::ApplyPasswordLock() {
   // Derived afresh every time: the lock has no state of its own beyond the two texts.
-  const bool open = PasswordUnlocks(EnteredPassword, link_.record.InstrumentPassword);
+  const bool open = protocol::PasswordUnlocks(EnteredPassword, link_.record.InstrumentPassword);
   const form::Colour colour = open ? form::kWhite : form::kPaleYellow;
   for (std::string_view name : kLockedControls) form_.SetBackColour(name, colour);
   for (std::string_view name : kLockedControls) form_.SetEnabled(name, open);

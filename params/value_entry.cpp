@@ -10,8 +10,6 @@
 namespace vevedo::params {
 namespace {
 
-bool IsEntryChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; }
-
 constexpr char kNumberInputError[] = "Number Input Error";
 
 }  // namespace
@@ -21,20 +19,6 @@ void KeyCheck(int& keyCode, int& /*shift*/) {
     return keyCode >= range.first && keyCode <= range.last;
   });
   if (!allowed) keyCode = 0;
-}
-
-bool IsEntryText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), IsEntryChar);
-}
-
-std::string FilterEntryText(std::string_view text) {
-  std::string kept;
-  std::copy_if(text.begin(), text.end(), std::back_inserter(kept), IsEntryChar);
-  return kept;
-}
-
-int CountMarks(std::string_view text, char mark) {
-  return static_cast<int>(std::count(text.begin(), text.end(), mark));
 }
 
 std::string CollapseDoubleStops(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/entry_text.h"
+
 namespace vevedo::params {
 
 // Windows virtual-key codes that may reach FullScaleBox and SetPBox; every other code is refused.
@@ -36,15 +38,12 @@ inline constexpr int kMinusKey = 189;
 // Alt are not considered (shift is taken only to keep the handlers' shape).
 void KeyCheck(int& keyCode, int& shift);
 
-// Whether a text may stand in FullScaleBox or SetPBox: digits and the two decimal marks only.
-// The box's key filter works on key codes, so what a key actually types (Shift with a digit key,
-// a paste) is held to this instead.
-bool IsEntryText(std::string_view text);
-// The text with everything but digits, "." and "," removed.
-std::string FilterEntryText(std::string_view text);
-
-// How often the mark occurs in the text.
-int CountMarks(std::string_view text, char mark);
+// What may stand in FullScaleBox or SetPBox: digits and the two decimal marks only. The box's key
+// filter works on key codes, so what a key actually types (Shift with a digit key, a paste) is
+// held to this instead.
+using protocol::CountMarks;
+using protocol::FilterEntryText;
+using protocol::IsEntryText;
 
 // Every ".." replaced by "." in one pass over non-overlapping pairs, left to right, so three full
 // stops in a row become two.

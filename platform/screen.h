@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/control.h"
+#include "platform/twips_rect.h"
 
 namespace vevedo::platform {
 
@@ -8,7 +8,7 @@ namespace vevedo::platform {
 class Screen {
  public:
   virtual ~Screen() = default;
-  virtual form::Rect WorkArea() const = 0;
+  virtual TwipsRect WorkArea() const = 0;
 };
 
 }  // namespace vevedo::platform

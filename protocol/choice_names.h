@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vevedo::protocol {
@@ -29,6 +30,30 @@ inline constexpr std::array<std::string_view, 5> kSetpointSourceEntries{
     "Duvoro Module/RS-232", "0-5VDC", "0-10VDC", "1-5VDC", "4-20mA"};
 
 inline constexpr std::array<std::string_view, 3> kValveEntries{"Automatic", "Closed", "Purge"};
+
+// The codes the programs act on by themselves.
+inline constexpr int kDigitalSetpointSourceCode = 1;  // "Duvoro Module/RS-232"
+inline constexpr int kAutomaticValveCode = 1;
+inline constexpr int kPurgeValveCode = 3;
+
+// A list as the instrument takes it: the command that picks an entry, and the entries by code.
+struct ChoiceSet {
+  std::string_view mnemonic;
+  std::span<const std::string_view> entries;
+};
+
+inline constexpr ChoiceSet kGasChoices{"Gasi", kGasEntries};
+inline constexpr ChoiceSet kUnitChoices{"Unti", kUnitEntries};
+inline constexpr ChoiceSet kOutputChoices{"Outi", kOutputEntries};
+inline constexpr ChoiceSet kSetpointSourceChoices{"Sini", kSetpointSourceEntries};
+inline constexpr ChoiceSet kValveChoices{"Vlvi", kValveEntries};
+
+// The command for a chosen code: the mnemonic and the code in plain decimal ("Gasi3", "Unti30").
+inline std::string ChoiceCommand(std::string_view mnemonic, int code) {
+  std::string text(mnemonic);
+  text += std::to_string(code);
+  return text;
+}
 
 // The name at a 1-based position, if the position lies in the list.
 constexpr std::optional<std::string_view> NameAt(std::span<const std::string_view> names,

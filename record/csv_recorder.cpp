@@ -7,13 +7,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/system.h"
 #include "protocol/choice_names.h"
 #include "protocol/format_reading.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/stat.h>
-#define VEVEDO_RECORD_HAS_STAT 1
-#endif
 
 namespace vevedo::record {
 namespace {
@@ -105,15 +101,10 @@ std::unique_ptr<CsvRecorder> CsvRecorder::OnStream(std::FILE* stream) {
 }
 
 CsvRecorder::CsvRecorder(std::FILE* stream, bool owned, std::string path)
-    : stream_(stream), owned_(owned), path_(std::move(path)) {
-#ifdef VEVEDO_RECORD_HAS_STAT
-  struct stat info {};
-  if (owned_ && fstat(fileno(stream_), &info) == 0) {
-    device_ = static_cast<unsigned long long>(info.st_dev);
-    inode_ = static_cast<unsigned long long>(info.st_ino);
-  }
-#endif
-}
+    : stream_(stream),
+      owned_(owned),
+      path_(std::move(path)),
+      identity_(owned ? platform::IdentityOf(stream) : std::nullopt) {}
 
 CsvRecorder::~CsvRecorder() {
   if (owned_ && stream_ != nullptr) std::fclose(stream_);
@@ -146,15 +137,8 @@ bool CsvRecorder::WriteLine(std::string line) {
 // Rows written to a file that no longer has a name are lost when the run ends, so a recording
 // whose file was deleted or moved away stops and says so.
 bool CsvRecorder::StillTheSameFile() {
-#ifdef VEVEDO_RECORD_HAS_STAT
-  if (!owned_) return true;
-  struct stat info {};
-  if (stat(path_.c_str(), &info) != 0) return false;
-  return static_cast<unsigned long long>(info.st_dev) == device_ &&
-         static_cast<unsigned long long>(info.st_ino) == inode_;
-#else
-  return true;
-#endif
+  if (!owned_ || !identity_) return true;
+  return platform::IdentityOf(path_) == identity_;
 }
 
 }  // namespace vevedo::record

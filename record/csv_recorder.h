@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system.h"
 #include "protocol/instrument_state.h"
 
 namespace vevedo::record {
@@ -69,8 +70,7 @@ class CsvRecorder {
   std::string path_;
   std::string error_;
   long long rows_ = 0;
-  unsigned long long device_ = 0;
-  unsigned long long inode_ = 0;
+  std::optional<platform::FileIdentity> identity_;  // none where the system cannot tell
 };
 
 }  // namespace vevedo::record

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "protocol/choice_names.h"
 #include "protocol/format_reading.h"
 #include "protocol/frame_crc.h"
 #include "protocol/leading_number.h"
@@ -139,7 +140,7 @@ void InstrumentModel::StepPhysicsTo(double seconds) {
   physicsTime_ = seconds;
   double target = setpoint_;
   if (valveIndex_ == kValveClosed) target = 0.0;
-  if (valveIndex_ == kValvePurge) target = fullScale_;
+  if (valveIndex_ == protocol::kPurgeValveCode) target = fullScale_;
   // The exact solution of the first-order lag, so the result does not depend on the step size.
   trueFlow_ += (target - trueFlow_) * (1.0 - std::exp(-dt / kLagSeconds));
 }

@@ -29,7 +29,6 @@ class InstrumentModel {
   static constexpr int kValveModeCount = 3;
   static constexpr int kValveAuto = 1;
   static constexpr int kValveClosed = 2;
-  static constexpr int kValvePurge = 3;
 
   static constexpr double kDefaultFullScale = 100.0;
   static constexpr double kMaxFullScale = 200.0;

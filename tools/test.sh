@@ -1,39 +1,61 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build; a Release build with GCC and a RelWithDebInfo
-# build with clang (built only, to hold both compilers warning-free); the Debian package from the
-# Release build, installed, started and removed again; the same tests under the address and
-# undefined-behaviour sanitizers; and the two fuzzers (the receive path, the protocol's decoder).
-# Every build treats warnings as errors.
-# Usage: tools/test.sh [--quick]   (--quick: the normal build only)
+# Builds and runs every test, in the builds CMakePresets.json names, each with warnings as errors:
+#   release   GCC -O3: every test, then the Debian package made from this same build, linted,
+#             installed, started and removed again;
+#   sanitize  clang with the address and undefined-behaviour sanitizers: every test again (and,
+#             being clang, it holds clang's warnings too);
+#   fuzz      the two libFuzzer targets alone (no Qt, nothing else), each run for its time.
+# Before any of it, the source checks of tools/check-sources.sh.
+# Usage: tools/test.sh [--quick]
+#   --quick: the dev build's unit tests only (what `ctest -L unit` runs), in seconds once built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
+started=$SECONDS
+step() { printf '\n== %s (%d s so far)\n' "$*" $((SECONDS - started)); }
 
-cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEVEDO_WERROR=ON >/dev/null
-cmake --build build/main -j "$jobs"
-ctest --test-dir build/main --output-on-failure -j "$jobs" --timeout 300
+bash tools/check-sources.sh
 
-[[ "${1:-}" == "--quick" ]] && exit 0
+# Every test carries a label (unit, pty, gui or slow), or the tiers would silently miss it.
+labelled() {
+  local unlabelled
+  unlabelled=$(ctest --test-dir "$1" -N -LE '.' | sed -n 's/^ *Test *#[0-9]*: //p')
+  if [[ -n "$unlabelled" ]]; then
+    printf 'test.sh: tests without a label (unit, pty, gui or slow):\n%s\n' "$unlabelled" >&2
+    return 1
+  fi
+}
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEVEDO_WERROR=ON \
-  -DVEVEDO_BENCH=OFF >/dev/null
-cmake --build build/release -j "$jobs"
+if [[ "${1:-}" == "--quick" ]]; then
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev -j "$jobs" --target vevedo_unit_tests
+  ctest --preset dev -L unit -j "$jobs"
+  exit 0
+fi
 
-CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVEVEDO_WERROR=ON -DVEVEDO_BENCH=OFF >/dev/null
-cmake --build build/clang -j "$jobs"
-
+step "release: build"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+labelled build/release
+step "release: tests"
+ctest --preset release -j "$jobs"
+step "release: package"
 bash tools/package-check.sh build/release
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEVEDO_SANITIZE=ON \
-  -DVEVEDO_WERROR=ON -DVEVEDO_BENCH=OFF >/dev/null
-cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600
+step "sanitize: build"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+step "sanitize: tests"
+ctest --preset sanitize -j "$jobs"
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVEVEDO_FUZZ=ON -DVEVEDO_SANITIZE=ON -DVEVEDO_QT=OFF -DVEVEDO_BENCH=OFF -DVEVEDO_WERROR=ON \
-  >/dev/null
-cmake --build build/fuzz -j "$jobs" --target vevedo_fuzz_receive vevedo_fuzz_decoder
-bash fuzz/run.sh build/fuzz 60 receive
-bash fuzz/run.sh build/fuzz 30 decoder
+step "fuzz: build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+step "fuzz: run"
+# One fuzzer on each core at once: each keeps its own time.
+bash fuzz/run.sh build/fuzz 60 receive &
+receive=$!
+bash fuzz/run.sh build/fuzz 60 decoder || { wait "$receive"; exit 1; }
+wait "$receive"
+step "done"

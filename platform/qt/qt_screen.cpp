@@ -20,7 +20,7 @@ int PixelsToTwips(int pixels, double twipsPerPixel) {
   return static_cast<int>(std::lround(pixels * twipsPerPixel));
 }
 
-form::Rect QtScreen::WorkArea() const {
+TwipsRect QtScreen::WorkArea() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {};
   const QRect area = screen->availableGeometry();

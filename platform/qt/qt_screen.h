@@ -17,7 +17,7 @@ int PixelsToTwips(int pixels, double twipsPerPixel);
 // The primary screen's work area (the desktop less task bars), in twips.
 class QtScreen : public Screen {
  public:
-  form::Rect WorkArea() const override;
+  TwipsRect WorkArea() const override;
 };
 
 }  // namespace vevedo::platform

@@ -9,7 +9,9 @@
 #include "form/control_names.h"
 #include "params/parameter_changes.h"
 #include "params/value_entry.h"
+#include "protocol/choice_names.h"
 #include "protocol/frame_crc.h"
+#include "protocol/password_rule.h"
 #include "tests/support/platform_doubles.h"
 
 namespace vevedo::ui {
@@ -132,18 +134,18 @@ TEST_F(MainWindowCore, ThePasswordUnlocksTheChangeControlsAndAWrongOneLocksThemA
   EXPECT_TRUE(window.form.Get(names::SetPBox).enabled);
   Unlock("1111");
   EXPECT_FALSE(window.form.Get(names::CBoxGasNames).enabled);
-  Unlock(params::kMasterPassword);
+  Unlock(protocol::kMasterPassword);
   EXPECT_TRUE(window.form.Get(names::CBoxGasNames).enabled);
 }
 
 TEST_F(MainWindowCore, PurgeGoesOutOnlyWhenTheOperatorConfirms) {
   window.Form_Load('.');
-  Unlock(params::kMasterPassword);
+  Unlock(protocol::kMasterPassword);
   boxes.Answer(MsgAnswer::Cancel);
-  window.ComboPicked(names::CBoxValveNames, params::kPurgeCode - 1);
+  window.ComboPicked(names::CBoxValveNames, protocol::kPurgeValveCode - 1);
   EXPECT_EQ(Queued(), std::vector<std::string>{"?Sync"});
   boxes.Answer(MsgAnswer::Ok);
-  window.ComboPicked(names::CBoxValveNames, params::kPurgeCode - 1);
+  window.ComboPicked(names::CBoxValveNames, protocol::kPurgeValveCode - 1);
   EXPECT_EQ(Queued(), (std::vector<std::string>{"?Sync", "Vlvi3"}));
   ASSERT_EQ(boxes.shown.size(), 2U);
   EXPECT_EQ(boxes.shown[0].text, "Purge Flow Controller?");
@@ -151,7 +153,7 @@ TEST_F(MainWindowCore, PurgeGoesOutOnlyWhenTheOperatorConfirms) {
 
 TEST_F(MainWindowCore, PicksSendTheirCodesAndTypingIntoAListShowsTheChoiceAgain) {
   window.Form_Load('.');
-  Unlock(params::kMasterPassword);
+  Unlock(protocol::kMasterPassword);
   window.ComboPicked(names::CBoxGasNames, 2);
   window.ComboPicked(names::CBoxUnitNames, 16);
   window.ComboPicked(names::CBoxOutputNames, 1);
@@ -164,7 +166,7 @@ TEST_F(MainWindowCore, PicksSendTheirCodesAndTypingIntoAListShowsTheChoiceAgain)
 
 TEST_F(MainWindowCore, EnterAndLeavingTheNumberBoxesSendTheirValues) {
   window.Form_Load(',');
-  Unlock(params::kMasterPassword);
+  Unlock(protocol::kMasterPassword);
   window.form.SetText(names::FullScaleBox, "25,5");
   int key = params::kEnterKey;
   EXPECT_FALSE(window.KeyDown(names::FullScaleBox, key, 0));

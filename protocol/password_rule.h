@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace vevedo::params {
+namespace vevedo::protocol {
 
 // Accepted in place of the instrument's own password.
 inline constexpr char kMasterPassword[] = "4817";
@@ -13,4 +13,4 @@ constexpr bool PasswordUnlocks(std::string_view entered, std::string_view instru
   return entered == instrumentPassword || entered == std::string_view(kMasterPassword);
 }
 
-}  // namespace vevedo::params
+}  // namespace vevedo::protocol
