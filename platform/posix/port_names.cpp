@@ -1,27 +1,13 @@
 #include "platform/port_names.h"
 
-#include <cstdlib>
-#include <string_view>
-
-#ifndef _WIN32
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <cstdlib>
+#include <string_view>
 
 namespace vevedo::platform {
-
-#ifdef _WIN32
-
-std::string PortNamesFolder() { return {}; }
-
-std::string PortDeviceName(int portNumber) {
-  if (portNumber < kFirstPortNumber || portNumber > kLastPortNumber) return {};
-  return "COM" + std::to_string(portNumber);
-}
-
-#else
-
 namespace {
 
 std::string_view Environment(const char* name) {
@@ -58,7 +44,5 @@ std::string PortDeviceName(int portNumber) {
   if (lstat(link.c_str(), &info) == 0) return link;
   return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
-
-#endif
 
 }  // namespace vevedo::platform
