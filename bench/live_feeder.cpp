@@ -19,10 +19,7 @@
 // `consumed` leaves out the frames still waiting in the terminal, unread by the program. The
 // feeder stops after the last phase, or on SIGINT/SIGTERM.
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +36,7 @@
 #include "bench/flow_frames.h"
 #include "protocol/frame_crc.h"
 #include "sim/instrument_model.h"
+#include "sim/pseudo_terminal.h"
 
 namespace {
 
@@ -61,8 +58,8 @@ struct Phase {
 // The program stopped reading: a count phase gives up after this long without progress.
 constexpr double kStallSeconds = 30;
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "live_feeder: %s: %s\n", what.c_str(), std::strerror(errno));
+[[noreturn]] void Quit(const std::string& message) {
+  std::fprintf(stderr, "live_feeder: %s\n", message.c_str());
   std::exit(1);
 }
 
@@ -105,13 +102,6 @@ Bytes WithoutFlow(const Bytes& bytes) {
   return kept;
 }
 
-// Bytes in the terminal that the program has not read yet.
-long long UnreadBytes(int slave) {
-  int unread = 0;
-  if (ioctl(slave, FIONREAD, &unread) != 0) return 0;
-  return unread;
-}
-
 // Writes what the terminal takes now; the rest waits in `pending`.
 void Flush(int master, Bytes& pending) {
   while (!pending.empty()) {
@@ -124,146 +114,179 @@ void Flush(int master, Bytes& pending) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   std::string folder;
   int port = 1;
   std::vector<Phase> phases;
+};
+
+// The command line; exits with 2 and the usage when it is not understood.
+Options ParseArguments(int argc, char** argv) {
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--ports-dir" && i + 1 < argc) {
-      folder = argv[++i];
+      options.folder = argv[++i];
     } else if (arg == "--port" && i + 1 < argc) {
-      port = std::atoi(argv[++i]);
+      options.port = std::atoi(argv[++i]);
     } else if (Phase phase; ParsePhase(arg, phase)) {
-      phases.push_back(phase);
+      options.phases.push_back(phase);
     } else {
       std::fprintf(stderr,
                    "usage: live_feeder --ports-dir DIR [--port N] RATE:SECONDS|idle:SECONDS|"
                    "flood:SECONDS|start:SECONDS|count:N...\n");
-      return 2;
+      std::exit(2);
     }
   }
-  if (folder.empty() || phases.empty()) {
+  if (options.folder.empty() || options.phases.empty()) {
     std::fprintf(stderr, "live_feeder: a ports folder and at least one phase are needed\n");
-    return 2;
+    std::exit(2);
   }
+  return options;
+}
+
+// The instrument's end of the line: the simulated instrument answers commands, the schedule
+// supplies the readings.
+class Feeder {
+ public:
+  explicit Feeder(const vevedo::sim::PseudoTerminal& terminal)
+      : terminal_(terminal), model_(Quiet()), flows_(vevedo::bench::FlowFrames()) {
+    for (const Bytes& frame : flows_) flood_.insert(flood_.end(), frame.begin(), frame.end());
+  }
+
+  // Runs one phase and prints its begin and end lines.
+  void Run(const Phase& phase) {
+    std::printf("begin %s\n", phase.name.c_str());
+    std::fflush(stdout);
+    const double begin = Seconds();
+    written_ = 0;
+    answered_ = -1;
+    left_ = -1;
+    progressed_ = 0;
+    for (;;) {
+      const double now = Seconds() - begin;
+      if (gStop || Over(phase, now)) break;
+      const Bytes replies = WithoutFlow(model_.AdvanceTo(Seconds()));
+      if (!replies.empty() && answered_ < 0) answered_ = now;
+      pending_.insert(pending_.end(), replies.begin(), replies.end());
+      Fill(phase, now);
+      Flush(terminal_.Master(), pending_);
+      WaitAndReceive(phase, now);
+    }
+    // Bytes the program has not taken yet, turned into whole flow frames (all the same size).
+    const long long waiting = Waiting() / FrameBytes();
+    std::printf("end %s written=%lld consumed=%lld seconds=%.3f\n", phase.name.c_str(), written_,
+                std::max(0LL, written_ - waiting), Seconds() - begin);
+    std::fflush(stdout);
+  }
+
+ private:
+  static vevedo::sim::SimOptions Quiet() {
+    vevedo::sim::SimOptions options;
+    options.flowRateHz = vevedo::sim::InstrumentModel::kMinFlowRateHz;
+    return options;
+  }
+
+  double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  long long FrameBytes() const { return static_cast<long long>(flows_.front().size()); }
+  long long Waiting() const {
+    return terminal_.UnreadBytes() + static_cast<long long>(pending_.size());
+  }
+
+  bool Over(const Phase& phase, double now) {
+    if (phase.count > 0) {
+      const long long remaining = (phase.count - written_) * FrameBytes() + Waiting();
+      if (remaining == 0) return true;
+      if (left_ < 0 || remaining < left_) {
+        left_ = remaining;
+        progressed_ = now;
+        return false;
+      }
+      return now - progressed_ > kStallSeconds;
+    }
+    if (phase.start) return (answered_ >= 0 && now - answered_ >= phase.seconds) || now > 120;
+    return now >= phase.seconds;
+  }
+
+  void Queue(int frames) {
+    for (int i = 0; i < frames; ++i, ++written_) {
+      const Bytes& frame = flows_[next_++ % flows_.size()];
+      pending_.insert(pending_.end(), frame.begin(), frame.end());
+    }
+  }
+
+  void Fill(const Phase& phase, double now) {
+    const int master = terminal_.Master();
+    if (phase.flood) {
+      // Until the terminal is full; whole frames only, so the count of frames written is exact.
+      Flush(master, pending_);
+      while (pending_.empty()) {
+        pending_ = flood_;
+        written_ += static_cast<long long>(flows_.size());
+        Flush(master, pending_);
+      }
+    } else if (phase.count > 0) {
+      // A hundred frames at a time, so the terminal is kept full without a write per frame.
+      Flush(master, pending_);
+      while (pending_.empty() && written_ < phase.count) {
+        Queue(static_cast<int>(std::min<long long>(100, phase.count - written_)));
+        Flush(master, pending_);
+      }
+    } else if (phase.rate > 0) {
+      while (static_cast<double>(written_) < now * phase.rate) Queue(1);
+    }
+  }
+
+  void WaitAndReceive(const Phase& phase, double now) {
+    const int master = terminal_.Master();
+    double wait = 0.1;
+    if (phase.rate > 0) wait = (static_cast<double>(written_) / phase.rate) - now;
+    pollfd watch{master, static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0};
+    const int timeout = static_cast<int>(std::clamp(wait * 1000.0, 0.0, 100.0));
+    const bool filling = (phase.flood || phase.count > 0) && !pending_.empty();
+    if (poll(&watch, 1, filling ? 100 : timeout) < 0 && errno != EINTR) {
+      Quit(std::string("poll: ") + std::strerror(errno));
+    }
+    for (;;) {
+      const ssize_t count = read(master, input_, sizeof input_);
+      if (count <= 0) break;
+      model_.Receive(std::span(input_, static_cast<std::size_t>(count)));
+    }
+  }
+
+  const vevedo::sim::PseudoTerminal& terminal_;
+  vevedo::sim::InstrumentModel model_;
+  const std::vector<Bytes> flows_;
+  Bytes flood_;
+  Bytes pending_;
+  std::uint8_t input_[512];
+  std::size_t next_ = 0;
+  const Clock::time_point start_ = Clock::now();
+  long long written_ = 0;
+  double answered_ = -1;
+  long long left_ = -1;  // count phase: bytes written or waiting, at the last progress
+  double progressed_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseArguments(argc, argv);
   std::signal(SIGINT, OnStop);
   std::signal(SIGTERM, OnStop);
   std::signal(SIGPIPE, SIG_IGN);
 
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) Fail("pseudo-terminal");
-  const std::string slavePath = ptsname(master);
-  // Held open: the program's reads and closes never hang the line up, and the bytes it has not
-  // read yet can be counted here.
-  const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios raw{};
-  if (slave < 0 || tcgetattr(slave, &raw) != 0) Fail(slavePath);
-  cfmakeraw(&raw);
-  if (tcsetattr(slave, TCSANOW, &raw) != 0) Fail(slavePath);
-  if (fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) Fail("non-blocking");
-  std::filesystem::create_directories(folder);
-  const std::string link = folder + "/com" + std::to_string(port);
-  unlink(link.c_str());
-  if (symlink(slavePath.c_str(), link.c_str()) != 0) Fail(link);
+  // The slave held open: the program's reads and closes never hang the line up, and the bytes it
+  // has not read yet can be counted here.
+  const vevedo::sim::PseudoTerminal terminal(vevedo::sim::PseudoTerminal::Slave::kHeld);
+  if (!terminal.Ready()) Quit(terminal.Error());
+  const vevedo::sim::PublishedLink link(options.folder, options.port, terminal.SlavePath());
+  if (!link.Made()) Quit(link.Error());
 
-  vevedo::sim::SimOptions options;
-  options.flowRateHz = vevedo::sim::InstrumentModel::kMinFlowRateHz;
-  vevedo::sim::InstrumentModel model(options);
-  const std::vector<Bytes> flows = vevedo::bench::FlowFrames();
-  Bytes flood;
-  for (const Bytes& frame : flows) flood.insert(flood.end(), frame.begin(), frame.end());
-
-  const Clock::time_point start = Clock::now();
-  const auto seconds = [start] {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  Bytes pending;
-  std::uint8_t input[512];
-  std::size_t next = 0;
-  for (const Phase& phase : phases) {
+  Feeder feeder(terminal);
+  for (const Phase& phase : options.phases) {
     if (gStop) break;
-    std::printf("begin %s\n", phase.name.c_str());
-    std::fflush(stdout);
-    const double begin = seconds();
-    long long written = 0;
-    double answered = -1;
-    long long left = -1;  // count phase: bytes written or waiting, at the last progress
-    double progressed = 0;
-    for (;;) {
-      const double now = seconds() - begin;
-      if (gStop) break;
-      if (phase.count > 0) {
-        const long long waiting = UnreadBytes(slave) + static_cast<long long>(pending.size());
-        const long long remaining =
-            (phase.count - written) * static_cast<long long>(flows.front().size()) + waiting;
-        if (remaining == 0) break;
-        if (left < 0 || remaining < left) {
-          left = remaining;
-          progressed = now;
-        } else if (now - progressed > kStallSeconds) {
-          break;
-        }
-      } else if (phase.start ? (answered >= 0 && now - answered >= phase.seconds) || now > 120
-                             : now >= phase.seconds) {
-        break;
-      }
-      const Bytes replies = WithoutFlow(model.AdvanceTo(seconds()));
-      if (!replies.empty() && answered < 0) answered = now;
-      pending.insert(pending.end(), replies.begin(), replies.end());
-      if (phase.flood) {
-        // Until the terminal is full; whole frames only, so the count of frames written is exact.
-        Flush(master, pending);
-        while (pending.empty()) {
-          pending = flood;
-          written += static_cast<long long>(flows.size());
-          Flush(master, pending);
-        }
-      } else if (phase.count > 0) {
-        // A hundred frames at a time, so the terminal is kept full without a write per frame.
-        Flush(master, pending);
-        while (pending.empty() && written < phase.count) {
-          for (int i = 0; i < 100 && written < phase.count; ++i, ++written) {
-            const Bytes& frame = flows[next++ % flows.size()];
-            pending.insert(pending.end(), frame.begin(), frame.end());
-          }
-          Flush(master, pending);
-        }
-      } else if (phase.rate > 0) {
-        while (static_cast<double>(written) < now * phase.rate) {
-          const Bytes& frame = flows[next++ % flows.size()];
-          pending.insert(pending.end(), frame.begin(), frame.end());
-          ++written;
-        }
-      }
-      Flush(master, pending);
-      double wait = 0.1;
-      if (phase.rate > 0) wait = (static_cast<double>(written) / phase.rate) - now;
-      pollfd watch{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
-      const int timeout = static_cast<int>(std::clamp(wait * 1000.0, 0.0, 100.0));
-      const bool filling = (phase.flood || phase.count > 0) && !pending.empty();
-      if (poll(&watch, 1, filling ? 100 : timeout) < 0 && errno != EINTR) {
-        Fail("poll");
-      }
-      for (;;) {
-        const ssize_t count = read(master, input, sizeof input);
-        if (count <= 0) break;
-        model.Receive(std::span(input, static_cast<std::size_t>(count)));
-      }
-    }
-    const double elapsed = seconds() - begin;
-    // Bytes the program has not taken yet, turned into whole flow frames (all the same size).
-    const long long frameBytes = static_cast<long long>(flows.front().size());
-    const long long waiting =
-        (UnreadBytes(slave) + static_cast<long long>(pending.size())) / frameBytes;
-    std::printf("end %s written=%lld consumed=%lld seconds=%.3f\n", phase.name.c_str(), written,
-                std::max(0LL, written - waiting), elapsed);
-    std::fflush(stdout);
+    feeder.Run(phase);
   }
-  unlink(link.c_str());
-  close(slave);
-  close(master);
   return 0;
 }

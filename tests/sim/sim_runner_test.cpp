@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "protocol/frame_crc.h"
+#include "sim/pseudo_terminal.h"
 #include "tests/sim/reply_frames.h"
 
 extern char** environ;
@@ -132,13 +133,7 @@ class SimRunnerTest : public ::testing::Test {
 
   static int OpenRaw(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fd;
-    termios settings{};
-    tcgetattr(fd, &settings);
-    cfmakeraw(&settings);
-    cfsetispeed(&settings, B9600);
-    cfsetospeed(&settings, B9600);
-    tcsetattr(fd, TCSANOW, &settings);
+    if (fd >= 0) MakeRaw(fd);
     return fd;
   }
 

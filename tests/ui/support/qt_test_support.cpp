@@ -1,8 +1,5 @@
 #include "tests/ui/support/qt_test_support.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -55,28 +52,11 @@ void PortsFolder::Missing(int port) {
   QFile::link(dir_.path() + "/no-such-device", LinkPath(port));
 }
 
-TestPty::TestPty(const PortsFolder& folder, int port) : link_(folder.LinkPath(port)) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-  const char* slave = ptsname(master_);
-  // Raw line discipline on the slave side, as a serial line to an instrument would be.
-  const int fd = ::open(slave, O_RDWR | O_NOCTTY);
-  if (fd >= 0) {
-    termios tio{};
-    tcgetattr(fd, &tio);
-    cfmakeraw(&tio);
-    cfsetspeed(&tio, B9600);
-    tcsetattr(fd, TCSANOW, &tio);
-    ::close(fd);  // keeping it would hide the program closing the port
-  }
-  QFile::remove(link_);
-  QFile::link(QString::fromLocal8Bit(slave), link_);
-}
-
-TestPty::~TestPty() {
-  QFile::remove(link_);
-  if (master_ >= 0) ::close(master_);
-}
+// The slave is released after setting it up: holding it would hide the program closing the port.
+TestPty::TestPty(const PortsFolder& folder, int port)
+    : terminal_(sim::PseudoTerminal::Slave::kReleased),
+      link_(folder.Path().toStdString(), port, terminal_.SlavePath()),
+      master_(terminal_.Master()) {}
 
 bool TestPty::Write(const std::vector<std::uint8_t>& bytes) {
   return master_ >= 0 &&

@@ -12,6 +12,7 @@
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
+#include "sim/pseudo_terminal.h"
 #include "tests/support/platform_doubles.h"
 
 namespace vevedo::testing {
@@ -55,7 +56,6 @@ class PortsFolder {
 class TestPty {
  public:
   TestPty(const PortsFolder& folder, int port);
-  ~TestPty();
   bool Write(const std::vector<std::uint8_t>& bytes);
   void WriteFrame(const std::string& text);
   // Everything the program wrote so far (non-blocking).
@@ -65,8 +65,9 @@ class TestPty {
   QByteArray received;
 
  private:
-  int master_ = -1;
-  QString link_;
+  const sim::PseudoTerminal terminal_;
+  const sim::PublishedLink link_;
+  const int master_;
 };
 
 // The real simulator serving a port in the folder; stopped when the object goes.
