@@ -1,5 +1,6 @@
 #include "sim/command_line.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -90,13 +91,11 @@ std::string Apply(std::string_view name, std::string_view value, CommandLine& li
   return {};
 }
 
-bool TakesValue(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "--kind",      "--port",         "--flow-rate",     "--password", "--serial",
-      "--seed",      "--corrupt",      "--garbage",       "--drop",     "--hangup",
-      "--ports-dir", "--log-commands", "--setpoint-limit"};
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
-}
+// The options that take a value; the value comes as the next argument or after "=".
+constexpr std::string_view kValueOptions[] = {
+    "--kind",      "--port",         "--flow-rate",     "--password", "--serial",
+    "--seed",      "--corrupt",      "--garbage",       "--drop",     "--hangup",
+    "--ports-dir", "--log-commands", "--setpoint-limit"};
 
 CommandLine Fail(std::string message) {
   CommandLine line;
@@ -105,35 +104,48 @@ CommandLine Fail(std::string message) {
   return line;
 }
 
+// The option a parse error of CLI11's names first ("--kind: 1 required TEXT missing").
+std::string OptionIn(const CLI::ParseError& error) {
+  const std::string text = error.what();
+  return text.substr(0, text.find(':'));
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      line.action = CommandLine::Action::kHelp;
-      continue;
-    }
-    if (arg == "--chunk") {
-      line.sim.faults.chunk = true;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (!TakesValue(name)) return Fail("unknown option " + std::string(arg));
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return Fail(std::string(name) + " needs a value");
-    }
-    if (const std::string expected = Apply(name, value, line); !expected.empty()) {
-      return Fail(std::string(name) + " " + std::string(value) + ": expected " + expected);
-    }
+  bool help = false;
+  CLI::App app;
+  // The usage text is our own, and anything not understood is reported as an unknown option.
+  app.set_help_flag();
+  app.allow_extras();
+  app.add_flag("-h,--help", help);
+  app.add_flag("--chunk", line.sim.faults.chunk);
+  for (const std::string_view name : kValueOptions) {
+    app.add_option_function<std::string>(
+           std::string(name),
+           [&line, name](const std::string& value) {
+             if (const std::string expected = Apply(name, value, line); !expected.empty()) {
+               throw CLI::ValidationError(std::string(name) + " " + value + ": expected " +
+                                          expected);
+             }
+           })
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
+  // A flag given a value is no option of ours, as far as the user can tell.
+  for (const std::string_view arg : args) {
+    if (arg.starts_with("--chunk=")) return Fail("unknown option " + std::string(arg));
+  }
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch& error) {
+    return Fail(OptionIn(error) + " needs a value");
+  } catch (const CLI::ParseError& error) {
+    return Fail(error.what());
+  }
+  if (!app.remaining().empty()) return Fail("unknown option " + app.remaining().front());
+  if (help) line.action = CommandLine::Action::kHelp;
   return line;
 }
 
