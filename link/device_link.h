@@ -68,6 +68,11 @@ class DeviceLink {
 
  private:
   void ApplyReply(const protocol::Reply& reply);
+  void ApplyFlow(double value);
+  void TurnRunningLabel();
+  void ApplyUnit(double value);
+  void ApplyGasEntry(std::string_view value);
+  void ShowSetpointValveFullScale();
   void ShowMaxFullScale(double value);
   std::string Format(double value) const;
 

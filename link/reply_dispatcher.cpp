@@ -82,28 +82,7 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
 
   switch (*command) {
     case Command::Flow:
-      record.FlowText = Format(v);
-      hooks_.ShowMassFlowScr();
-      ++FlowReplyCount;
-      if (FlowReplyCount == 3) hooks_.ShowSetpointScr();
-      if (FlowReplyCount == 6) hooks_.ShowValveScr();
-      if (FlowReplyCount == 9) {
-        hooks_.ShowFullScaleScr();
-        FlowReplyCount = 0;
-      }
-      if (FlowReplyCount > 10 || FlowReplyCount < 0) FlowReplyCount = 0;
-      if (commCount == kSlash) {
-        form_.SetText(form::names::RunningLabel, "/");
-        commCount = kHyphen;
-      } else if (commCount == kHyphen) {
-        form_.SetText(form::names::RunningLabel, "-");
-        commCount = kBackslash;
-      } else if (commCount == kBackslash) {
-        form_.SetText(form::names::RunningLabel, "\\");
-        commCount = kSlash;
-      } else {
-        commCount = kSlash;
-      }
+      ApplyFlow(v);
       break;
     case Command::Fscl: {
       std::string formatted = Format(v);
@@ -140,20 +119,11 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
       record.GasIndex = ToPosition(v);
       record.InstrumentGasIndex = record.GasIndex;
       hooks_.CBoxGasNames_Change();
-      hooks_.ShowSetpointScr();
-      hooks_.ShowValveScr();
-      hooks_.ShowFullScaleScr();
+      ShowSetpointValveFullScale();
       break;
-    case Command::Unti: {
-      record.UnitIndex = ToPosition(v);
-      const std::string* unit = form_.ListEntry(form::names::CBoxUnitNames, record.UnitIndex - 1LL);
-      if (unit == nullptr) throw ReplyActionError("unit position outside the list");
-      form_.SetText(form::names::CBoxUnitNames, *unit);
-      hooks_.ShowSetpointScr();
-      hooks_.ShowValveScr();
-      hooks_.ShowFullScaleScr();
+    case Command::Unti:
+      ApplyUnit(v);
       break;
-    }
     case Command::Outi:
       record.OutputIndex = ToPosition(v);
       hooks_.CBoxOutputNames_Change();
@@ -167,14 +137,9 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
     case Command::Gasm:
       form_.ClearList(form::names::CBoxGasNames);
       break;
-    case Command::Gasn: {
-      // Entries are taken only in order, numbered from 0 by their first character.
-      const double number = protocol::LeadingNumber(value.substr(0, 1));
-      if (number == static_cast<double>(form_.Get(form::names::CBoxGasNames).list.size())) {
-        form_.AddItem(form::names::CBoxGasNames, std::string(value.substr(1)));
-      }
+    case Command::Gasn:
+      ApplyGasEntry(value);
       break;
-    }
     case Command::Type:
       record.IsMeter = v != 0;
       record.RelayoutPending = true;
@@ -191,6 +156,62 @@ void DeviceLink::ApplyReply(const protocol::Reply& reply) {
     case Command::Zero:
       break;  // never a reply: FindReply does not return them
   }
+}
+
+// A reading: the mass flow readout at once, and every third reading one of the other three
+// readouts in turn, so that each is refreshed every ninth reading without redrawing all four.
+void DeviceLink::ApplyFlow(double value) {
+  record.FlowText = Format(value);
+  hooks_.ShowMassFlowScr();
+  ++FlowReplyCount;
+  if (FlowReplyCount == 3) hooks_.ShowSetpointScr();
+  if (FlowReplyCount == 6) hooks_.ShowValveScr();
+  if (FlowReplyCount == 9) {
+    hooks_.ShowFullScaleScr();
+    FlowReplyCount = 0;
+  }
+  if (FlowReplyCount > 10 || FlowReplyCount < 0) FlowReplyCount = 0;
+  TurnRunningLabel();
+}
+
+// The activity indicator turns one step per reading: "/", "-", "\\" and round again. The first
+// reading only sets it going.
+void DeviceLink::TurnRunningLabel() {
+  if (commCount == kSlash) {
+    form_.SetText(form::names::RunningLabel, "/");
+    commCount = kHyphen;
+  } else if (commCount == kHyphen) {
+    form_.SetText(form::names::RunningLabel, "-");
+    commCount = kBackslash;
+  } else if (commCount == kBackslash) {
+    form_.SetText(form::names::RunningLabel, "\\");
+    commCount = kSlash;
+  } else {
+    commCount = kSlash;
+  }
+}
+
+void DeviceLink::ApplyUnit(double value) {
+  record.UnitIndex = ToPosition(value);
+  const std::string* unit = form_.ListEntry(form::names::CBoxUnitNames, record.UnitIndex - 1LL);
+  if (unit == nullptr) throw ReplyActionError("unit position outside the list");
+  form_.SetText(form::names::CBoxUnitNames, *unit);
+  ShowSetpointValveFullScale();
+}
+
+// Entries are taken only in order, numbered from 0 by their first character.
+void DeviceLink::ApplyGasEntry(std::string_view value) {
+  const double number = protocol::LeadingNumber(value.substr(0, 1));
+  if (number == static_cast<double>(form_.Get(form::names::CBoxGasNames).list.size())) {
+    form_.AddItem(form::names::CBoxGasNames, std::string(value.substr(1)));
+  }
+}
+
+// The three readouts whose third line names the gas and the unit.
+void DeviceLink::ShowSetpointValveFullScale() {
+  hooks_.ShowSetpointScr();
+  hooks_.ShowValveScr();
+  hooks_.ShowFullScaleScr();
 }
 
 }  // namespace vevedo::link

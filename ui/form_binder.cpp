@@ -368,52 +368,17 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
     return;
   }
   if (control.kind == form::Kind::Menu) {
-    QAction* action = Action(control.name);
-    if (action == nullptr) return;
-    if (property == form::Property::Text) action->setText(Latin1(control.text));
-    if (property == form::Property::Visible) action->setVisible(control.visible);
-    if (property == form::Property::Enabled) action->setEnabled(control.enabled);
+    ApplyToMenu(control, property);
     return;
   }
   QWidget* widget = controlWidgets_.value(&control);
   if (widget == nullptr) return;
   switch (property) {
     case form::Property::Text:
-      if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(Latin1(control.text));
-        if (!FitsAtFullSize(label, control)) Place(widget, control);
-      }
-      if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(Latin1(control.text));
-      if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(Latin1(control.text));
-      if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && !fromWidget_) {
-        if (edit->text() != Latin1(control.text)) edit->setText(Latin1(control.text));
-      }
-      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        const QSignalBlocker block(combo);
-        // The current entry follows the text shown: Qt takes an edit text that names another
-        // entry than the current one for a pick as soon as the edit field finishes (Enter, the
-        // focus moving on), and a pick sends a command to the instrument.
-        const QString text = Latin1(control.text);
-        const bool changed = combo->currentText() != text;
-        if (!fromWidget_) SyncCurrentEntry(combo, text);
-        if (combo->currentText() != text) combo->setEditText(text);
-        // A name wider than the box shows its beginning, not its end.
-        if (changed) combo->lineEdit()->setCursorPosition(0);
-      }
+      ApplyText(widget, control);
       break;
     case form::Property::List:
-      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        const QSignalBlocker block(combo);
-        const QString text = combo->currentText();
-        combo->clear();
-        for (const std::string& entry : control.list) combo->addItem(Latin1(entry));
-        // The open list shows whole names even where the box itself is narrower.
-        combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) +
-                                       2 * combo->view()->frameWidth());
-        SyncCurrentEntry(combo, Latin1(control.text));
-        combo->setEditText(Latin1(control.text));
-      }
+      if (auto* combo = qobject_cast<QComboBox*>(widget)) ApplyList(combo, control);
       break;
     case form::Property::Enabled:
       widget->setEnabled(control.enabled);
@@ -425,14 +390,7 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
       if (auto* option = qobject_cast<QRadioButton*>(widget)) option->setChecked(control.checked);
       break;
     case form::Property::BackColour:
-      if (qobject_cast<QLineEdit*>(widget) != nullptr ||
-          qobject_cast<QComboBox*>(widget) != nullptr) {
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Base, ToQColor(control.backColour));
-        palette.setColor(QPalette::Disabled, QPalette::Base, ToQColor(control.backColour));
-        widget->setPalette(palette);
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->lineEdit()->setPalette(palette);
-      }
+      ApplyBackColour(widget, control);
       break;
     case form::Property::ForeColour: {
       QPalette palette = widget->palette();
@@ -455,6 +413,60 @@ void FormBinder::Apply(const form::Control& control, form::Property property) {
     case form::Property::MaxLength:
       break;  // enforced by the box's validator, which reads it from the model
   }
+}
+
+void FormBinder::ApplyToMenu(const form::Control& control, form::Property property) {
+  QAction* action = Action(control.name);
+  if (action == nullptr) return;
+  if (property == form::Property::Text) action->setText(Latin1(control.text));
+  if (property == form::Property::Visible) action->setVisible(control.visible);
+  if (property == form::Property::Enabled) action->setEnabled(control.enabled);
+}
+
+void FormBinder::ApplyText(QWidget* widget, const form::Control& control) {
+  const QString text = Latin1(control.text);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(text);
+    if (!FitsAtFullSize(label, control)) Place(widget, control);
+  }
+  if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(text);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && !fromWidget_) {
+    if (edit->text() != text) edit->setText(text);
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    const QSignalBlocker block(combo);
+    // The current entry follows the text shown: Qt takes an edit text that names another entry
+    // than the current one for a pick as soon as the edit field finishes (Enter, the focus moving
+    // on), and a pick sends a command to the instrument.
+    const bool changed = combo->currentText() != text;
+    if (!fromWidget_) SyncCurrentEntry(combo, text);
+    if (combo->currentText() != text) combo->setEditText(text);
+    // A name wider than the box shows its beginning, not its end.
+    if (changed) combo->lineEdit()->setCursorPosition(0);
+  }
+}
+
+void FormBinder::ApplyList(QComboBox* combo, const form::Control& control) {
+  const QSignalBlocker block(combo);
+  combo->clear();
+  for (const std::string& entry : control.list) combo->addItem(Latin1(entry));
+  // The open list shows whole names even where the box itself is narrower.
+  combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) +
+                                 2 * combo->view()->frameWidth());
+  SyncCurrentEntry(combo, Latin1(control.text));
+  combo->setEditText(Latin1(control.text));
+}
+
+// Only the boxes one types or picks in have a background of their own.
+void FormBinder::ApplyBackColour(QWidget* widget, const form::Control& control) {
+  auto* combo = qobject_cast<QComboBox*>(widget);
+  if (qobject_cast<QLineEdit*>(widget) == nullptr && combo == nullptr) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, ToQColor(control.backColour));
+  palette.setColor(QPalette::Disabled, QPalette::Base, ToQColor(control.backColour));
+  widget->setPalette(palette);
+  if (combo != nullptr) combo->lineEdit()->setPalette(palette);
 }
 
 bool FormBinder::eventFilter(QObject* watched, QEvent* event) {

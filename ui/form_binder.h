@@ -79,6 +79,10 @@ class FormBinder : public QObject, public form::FormObserver {
   void CreateMenu(const form::Control& control);
   void ApplyAll(const form::Control& control);
   void Apply(const form::Control& control, form::Property property);
+  void ApplyToMenu(const form::Control& control, form::Property property);
+  void ApplyText(QWidget* widget, const form::Control& control);
+  void ApplyList(QComboBox* combo, const form::Control& control);
+  void ApplyBackColour(QWidget* widget, const form::Control& control);
   void Place(QWidget* widget, const form::Control& control);
   QWidget* Container(const form::Control& control) const;
   static void SyncCurrentEntry(QComboBox* combo, const QString& text);
