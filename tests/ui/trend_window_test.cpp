@@ -295,24 +295,24 @@ void TrendWindowTest::titleShowsTheQuantityDeliveredSinceOpened() {
   StandaloneTrend rig(std::chrono::minutes(5));
   TrendWindow& trend = rig.window;
   QCOMPARE(trend.Chart()->title(), QString("Delivered since opened: 0 (no reading)"));
-  vevedo::protocol::InstrumentState state;
-  state.isMeter = true;
-  state.unit = 24;
+  // One reading a second from `from` to `to` seconds, in the unit at list position `unit`.
+  const auto feed = [&](int from, int to, double flow, int unit) {
+    vevedo::protocol::InstrumentState state;
+    state.isMeter = true;
+    state.unit = unit;
+    const std::string unitName(*vevedo::protocol::NameAt(vevedo::protocol::kUnitEntries, unit));
+    for (int second = from; second <= to; ++second) {
+      Reading reading = At(rig.clock(), flow, std::nullopt, unitName.c_str(), "Air");
+      reading.elapsedSeconds = second;
+      trend.AddReading(reading, state);
+    }
+    trend.Redraw();
+  };
   QCOMPARE(vevedo::protocol::kUnitEntries[23], std::string_view("g/h"));
-  for (int second = 0; second <= 10; ++second) {
-    Reading reading = At(rig.clock(), 3600, std::nullopt, "g/h", "Air");
-    reading.elapsedSeconds = second;
-    trend.AddReading(reading, state);
-  }
-  trend.Redraw();
+  QCOMPARE(vevedo::protocol::kUnitEntries[16], std::string_view("sl/m"));
+  feed(0, 10, 3600, 24);
   QCOMPARE(trend.Chart()->title(), QString("Delivered since opened: 10.00 g"));
-  state.unit = 17;  // sl/m
-  for (int second = 11; second <= 71; ++second) {
-    Reading reading = At(rig.clock(), 2.5, std::nullopt, "sl/m", "Air");
-    reading.elapsedSeconds = second;
-    trend.AddReading(reading, state);
-  }
-  trend.Redraw();
+  feed(11, 71, 2.5, 17);
   QCOMPARE(trend.Chart()->title(), QString("Delivered since opened: 10.00 g + 2.500 sl"));
   QCOMPARE(trend.windowTitle(), QString("Vevedo Trend"));
 }
