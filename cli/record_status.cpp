@@ -56,8 +56,13 @@ std::string RecordStatus::Line(std::chrono::steady_clock::time_point now,
   std::snprintf(rateText.data(), rateText.size(), "%.1f", rate);
   std::string line =
       std::to_string(readings_) + " readings, " + rateText.data() + "/s, last " + last_;
-  if (!total_.empty()) line += ", total " + total_;
-  return line + ", " + ElapsedText(elapsedSeconds);
+  if (!total_.empty()) {
+    line += ", total ";
+    line += total_;
+  }
+  line += ", ";
+  line += ElapsedText(elapsedSeconds);
+  return line;
 }
 
 std::string ElapsedText(double seconds) {
