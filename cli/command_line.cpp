@@ -96,7 +96,7 @@ std::string UsageLine(Subcommand subcommand) {
       return "Usage: vevedo-cli info (--port N | --device PATH) [--json] [--timeout SECONDS]";
     case Subcommand::kRecord:
       return "Usage: vevedo-cli record (--port N | --device PATH) [--output FILE] "
-             "[--duration 90s|15m|2h] [--count K] [--timeout SECONDS]";
+             "[--duration 90s|15m|2h] [--count K] [--total] [--timeout SECONDS]";
     case Subcommand::kSet:
       return "Usage: vevedo-cli set (--port N | --device PATH) --password PPPP [--yes] "
              "[--timeout SECONDS] KEY=VALUE ...";
@@ -145,6 +145,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   record->add_option("--count", raw.count, "stop after K rows")
       ->check(CLI::PositiveNumber)
       ->type_name("K");
+  record->add_flag("--total", options.total,
+                   "add the quantity delivered since the start (columns total,total_unit)");
 
   CLI::App* set = app.add_subcommand(
       "set",

@@ -27,6 +27,7 @@ struct Options {
   std::string output;  // record: empty for standard output; run: empty for no recording
   std::optional<std::chrono::milliseconds> duration;
   std::optional<long long> count;
+  bool total = false;  // record: the running total in two more columns
   std::string password;
   std::vector<std::string> assignments;  // set: KEY=VALUE texts and the word zero
   bool yes = false;

@@ -18,7 +18,7 @@ std::vector<std::string> ConfigurationWatch::Missing(const protocol::InstrumentS
   using protocol::Command;
   static constexpr std::array kAlways{Command::Idsn, Command::Vers, Command::Type, Command::Gasm,
                                       Command::Gasn, Command::Gasi, Command::Unti, Command::Outi,
-                                      Command::Fscl, Command::Fsmx, Command::Xwrd, Command::Flow};
+                                      Command::Fscl, Command::Fsmx, Command::Xwrd};
   static constexpr std::array kController{Command::Sini, Command::Sinv, Command::Vlvi};
   std::vector<std::string> missing;
   for (Command command : kAlways) {
@@ -30,6 +30,9 @@ std::vector<std::string> ConfigurationWatch::Missing(const protocol::InstrumentS
     for (Command command : kController) {
       if (!seen_.contains(command)) missing.emplace_back(protocol::Mnemonic(command));
     }
+  }
+  if (awaiting_ == Awaiting::kConfigurationAndReading && !seen_.contains(Command::Flow)) {
+    missing.emplace_back(protocol::Mnemonic(Command::Flow));
   }
   return missing;
 }

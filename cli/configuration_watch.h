@@ -10,11 +10,17 @@
 
 namespace vevedo::cli {
 
+// What a subcommand needs before it can go on: the configuration alone (a change, a recording,
+// which takes its rows from the readings that follow), or a reading as well (info shows the flow).
+enum class Awaiting { kConfiguration, kConfigurationAndReading };
+
 // Tells when the answer to "?Sync" is complete: every reply of the configuration has arrived
-// since the query, and a first "Flow" reading. A meter has no set point and no valve, so those
-// are not waited for once the instrument has said it is a meter.
+// since the query, and a first "Flow" reading when that is awaited too. A meter has no set point
+// and no valve, so those are not waited for once the instrument has said it is a meter.
 class ConfigurationWatch {
  public:
+  explicit ConfigurationWatch(Awaiting awaiting) : awaiting_(awaiting) {}
+
   // Forgets what has been seen (a fresh "?Sync" is going out).
   void Reset() {
     seen_.clear();
@@ -28,6 +34,7 @@ class ConfigurationWatch {
   bool SawAnything() const { return !seen_.empty(); }
 
  private:
+  Awaiting awaiting_;
   std::set<protocol::Command> seen_;
   // The gas table comes as "Gasm", the names in order, then "Gasi". A name lost to damage leaves
   // the table short with nothing to show for it but a dropped frame, so the table counts as whole

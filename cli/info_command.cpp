@@ -9,7 +9,9 @@ namespace vevedo::cli {
 int RunInfo(const Options& options, std::ostream& out, std::ostream& err) {
   InstrumentLink link(options.ports.front());
   if (const int code = OpenLink(link, err); code != kExitSuccess) return code;
-  if (const int code = ReadConfiguration(link, options.timeout, err); code != kExitSuccess) {
+  if (const int code =
+          ReadConfiguration(link, Awaiting::kConfigurationAndReading, options.timeout, err);
+      code != kExitSuccess) {
     return code;
   }
   out << (options.json ? InfoJson(link.State()) : InfoHuman(link.State()));

@@ -14,10 +14,10 @@ constexpr std::chrono::seconds kRateWindow{10};
 }  // namespace
 
 bool OpenOutput(const std::string& path, std::unique_ptr<record::CsvRecorder>& recorder,
-                std::ostream& err) {
+                std::ostream& err, record::CsvColumns columns) {
   if (path.empty()) return true;
   std::string error;
-  recorder = record::CsvRecorder::OpenFile(path, error);
+  recorder = record::CsvRecorder::OpenFile(path, error, columns);
   if (recorder) return true;
   err << "vevedo-cli: cannot write " << path << ": " << error << '\n';
   return false;
@@ -26,7 +26,8 @@ bool OpenOutput(const std::string& path, std::unique_ptr<record::CsvRecorder>& r
 bool StatusToTerminal() { return platform::StandardErrorIsTerminal(); }
 
 void RecordStatus::Reading(std::chrono::steady_clock::time_point at, const std::string& value,
-                           const std::string& unit) {
+                           const std::string& unit, const std::string& total) {
+  total_ = total;
   ++readings_;
   recent_.push_back(at);
   while (!recent_.empty() && at - recent_.front() > kRateWindow) recent_.pop_front();
@@ -43,8 +44,15 @@ std::string RecordStatus::Line(std::chrono::steady_clock::time_point now,
   const double rate = window > 0 ? static_cast<double>(inWindow) / window : 0;
   std::array<char, 64> rateText{};
   std::snprintf(rateText.data(), rateText.size(), "%.1f", rate);
-  return std::to_string(readings_) + " readings, " + rateText.data() + "/s, last " + last_ + ", " +
-         ElapsedText(elapsedSeconds);
+  std::string line =
+      std::to_string(readings_) + " readings, " + rateText.data() + "/s, last " + last_;
+  if (!total_.empty()) {
+    line += ", total ";
+    line += total_;
+  }
+  line += ", ";
+  line += ElapsedText(elapsedSeconds);
+  return line;
 }
 
 std::string ElapsedText(double seconds) {

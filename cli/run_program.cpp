@@ -27,6 +27,7 @@
 #include "protocol/format_reading.h"
 #include "protocol/password_rule.h"
 #include "record/csv_recorder.h"
+#include "record/totalizer.h"
 
 namespace vevedo::cli {
 namespace {
@@ -155,8 +156,10 @@ class SetpointProgram {
 
   void OnReply(const protocol::Reply& reply, std::optional<protocol::Command> command) {
     if (command == protocol::Command::Flow) {
+      totalizer_.Add(Now(), link_.State());
       Record();
       ShowStatus();
+      if (awaitingLastRow_ && rowSinceConfirmation_) Finish(exitAfterLastRow_);
       return;
     }
     // A "Sinv" nobody asked for (the instrument's own panel, say) confirms nothing.
@@ -174,6 +177,7 @@ class SetpointProgram {
   }
 
   void Confirm(const Pending& pending, Verdict verdict) {
+    rowSinceConfirmation_ = false;
     const protocol::InstrumentState& state = link_.State();
     const std::string asked = AskedValue(pending.change, state);
     const std::string held = HeldValue(pending.change, state);
@@ -202,7 +206,7 @@ class SetpointProgram {
 
   // Once everything sent is answered: at the end of the program, or after a stop.
   void MaybeFinish() {
-    if (!pending_.empty() || finished_) return;
+    if (!pending_.empty() || finished_ || awaitingLastRow_) return;
     if (!stopping_ && next_) return;
     if (options_.onStop && !stopSent_) {
       stopSent_ = true;
@@ -217,10 +221,21 @@ class SetpointProgram {
            << (confirmed_ ? *confirmed_ : std::string("it held before the run")) << '\n';
     }
     const bool recordingFailed = recorder_ && recorder_->Failed();
-    Finish(refused_ > 0 ? kExitRefused : recordingFailed ? kExitUsage : kExitSuccess);
+    const int code = refused_ > 0 ? kExitRefused : recordingFailed ? kExitUsage : kExitSuccess;
+    // A recording shows where the program left the instrument: it ends with a reading taken
+    // after the last set point was confirmed, even when the last row came at the very end.
+    if (recorder_ && !recorder_->Failed() && !rowSinceConfirmation_) {
+      awaitingLastRow_ = true;
+      exitAfterLastRow_ = code;
+      answerTimer_.start(static_cast<int>(options_.timeout.count()));
+      return;
+    }
+    Finish(code);
   }
 
   void Stop() {
+    // Asked to stop while waiting for the last row: the set points are all answered already.
+    if (awaitingLastRow_ && !finished_) return Finish(exitAfterLastRow_);
     if (stopping_ || finished_) return;
     stopping_ = true;
     sendTimer_.stop();
@@ -231,7 +246,16 @@ class SetpointProgram {
   }
 
   void NoAnswer() {
-    if (pending_.empty() || finished_) return;
+    if (finished_) return;
+    if (awaitingLastRow_) {
+      ClearStatus();
+      err_ << "vevedo-cli: no reading from the instrument on " << link_.Address().Describe()
+           << " within " << static_cast<double>(options_.timeout.count()) / 1000.0
+           << " s after the last set point: the recording ends before it\n";
+      Finish(exitAfterLastRow_ == kExitSuccess ? kExitNoAnswer : exitAfterLastRow_);
+      return;
+    }
+    if (pending_.empty()) return;
     ClearStatus();
     err_ << "vevedo-cli: no answer from the instrument on " << link_.Address().Describe()
          << " to the set point " << AskedValue(pending_.front().change, link_.State())
@@ -264,8 +288,10 @@ class SetpointProgram {
 
   void Record() {
     if (!recorder_ || recorder_->Failed()) return;
-    if (!recorder_->Write(
+    if (recorder_->Write(
             record::ReadingOf(link_.State(), std::chrono::system_clock::now(), Now()))) {
+      rowSinceConfirmation_ = true;
+    } else {
       // The instrument goes on following the program whether or not it is written down.
       ClearStatus();
       err_ << "vevedo-cli: recording stopped: " << recorder_->Error() << '\n';
@@ -311,7 +337,7 @@ class SetpointProgram {
       out_ << ", lateness median " << Seconds(sorted[sorted.size() / 2]) << " s, worst "
            << Seconds(sorted.back()) << " s";
     }
-    out_ << '\n';
+    out_ << ", delivered " << record::TotalsText(totalizer_.Totals()) << '\n';
   }
 
   InstrumentLink& link_;
@@ -333,6 +359,10 @@ class SetpointProgram {
   std::deque<Pending> pending_;
   std::optional<std::string> confirmed_;  // as the instrument reported it
   std::vector<double> lateness_;
+  record::Totalizer totalizer_;
+  bool rowSinceConfirmation_ = false;
+  bool awaitingLastRow_ = false;
+  int exitAfterLastRow_ = kExitSuccess;
   std::optional<Clock::time_point> lastStatus_;
   bool statusShown_ = false;
   bool stopping_ = false;
@@ -367,7 +397,8 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
 
   InstrumentLink link(options.ports.front());
   if (const int code = OpenLink(link, err); code != kExitSuccess) return code;
-  if (const int code = ReadConfiguration(link, options.timeout, err); code != kExitSuccess) {
+  if (const int code = ReadConfiguration(link, Awaiting::kConfiguration, options.timeout, err);
+      code != kExitSuccess) {
     return code;
   }
   const protocol::InstrumentState& state = link.State();

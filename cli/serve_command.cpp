@@ -13,6 +13,7 @@
 #include "cli/session.h"
 #include "cli/stop_signal.h"
 #include "record/metrics_text.h"
+#include "record/totalizer.h"
 
 namespace vevedo::cli {
 namespace {
@@ -20,6 +21,8 @@ namespace {
 struct Served {
   std::unique_ptr<InstrumentLink> link;
   std::unique_ptr<LinkWatch> watch;
+  // What went through since the process started, for vevedo_delivered_total.
+  std::unique_ptr<record::Totalizer> totalizer = std::make_unique<record::Totalizer>();
 };
 
 std::optional<QHostAddress> HostAddress(const std::string& host) {
@@ -41,11 +44,18 @@ int RunServe(const Options& options, std::ostream& /*out*/, std::ostream& err) {
   for (const PortAddress& address : options.ports) {
     Served entry{std::make_unique<InstrumentLink>(address), nullptr};
     if (const int code = OpenLink(*entry.link, err); code != kExitSuccess) return code;
+    entry.link->Listen([link = entry.link.get(), totalizer = entry.totalizer.get()](
+                           const protocol::Reply&, std::optional<protocol::Command> command) {
+      if (command != protocol::Command::Flow) return;
+      const std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
+      totalizer->Add(now.count(), link->State());
+    });
     served.push_back(std::move(entry));
   }
   // Every instrument names itself before the first scrape, so no series starts without labels.
   for (Served& entry : served) {
-    if (const int code = ReadConfiguration(*entry.link, options.timeout, err);
+    if (const int code = ReadConfiguration(*entry.link, Awaiting::kConfigurationAndReading,
+                                           options.timeout, err);
         code != kExitSuccess) {
       return code;
     }
@@ -66,6 +76,7 @@ int RunServe(const Options& options, std::ostream& /*out*/, std::ostream& err) {
       metrics.state = entry.link->State();
       metrics.rejectedFrames = entry.link->RejectedFrames();
       metrics.linkUp = entry.watch->Up();
+      metrics.delivered = entry.totalizer->DeliveredByQuantity();
       instruments.push_back(std::move(metrics));
     }
     return QHttpServerResponse(QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"),

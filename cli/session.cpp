@@ -3,7 +3,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "cli/configuration_watch.h"
 #include "cli/exit_codes.h"
 #include "cli/stop_signal.h"
 
@@ -41,8 +40,14 @@ constexpr std::chrono::milliseconds kAskAgainAfter{2000};
 
 }  // namespace
 
-int ReadConfiguration(InstrumentLink& link, std::chrono::milliseconds timeout, std::ostream& err) {
-  ConfigurationWatch watch;
+int ReadConfiguration(InstrumentLink& link, Awaiting awaiting, std::chrono::milliseconds timeout,
+                      std::ostream& err) {
+  ConfigurationWatch watch(awaiting);
+  return ReadConfiguration(link, watch, timeout, err);
+}
+
+int ReadConfiguration(InstrumentLink& link, ConfigurationWatch& watch,
+                      std::chrono::milliseconds timeout, std::ostream& err) {
   const int id = link.Listen([&](const protocol::Reply&, std::optional<protocol::Command> command) {
     watch.Saw(command, link.RejectedFrames());
   });

@@ -45,7 +45,8 @@ int RunSet(const Options& options, std::ostream& out, std::ostream& err) {
   if (const int code = OpenLink(link, err); code != kExitSuccess) return code;
   // The instrument's password and gas table come with its configuration; nothing but the query
   // goes out before the password has been checked against it.
-  if (const int code = ReadConfiguration(link, options.timeout, err); code != kExitSuccess) {
+  if (const int code = ReadConfiguration(link, Awaiting::kConfiguration, options.timeout, err);
+      code != kExitSuccess) {
     return code;
   }
   if (!protocol::PasswordUnlocks(options.password, link.State().password.value_or(""))) {

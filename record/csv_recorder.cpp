@@ -45,6 +45,17 @@ std::string Field(std::string_view text) {
   return quoted;
 }
 
+// The first line of a file, without its line end; a line longer than any header is cut, which
+// is enough to tell it from one.
+std::string FirstLine(std::FILE* stream) {
+  std::fseek(stream, 0, SEEK_SET);
+  std::array<char, 256> buffer{};
+  if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), stream) == nullptr) return {};
+  std::string line(buffer.data());
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 }  // namespace
 
 Reading ReadingOf(const protocol::InstrumentState& state,
@@ -62,7 +73,16 @@ Reading ReadingOf(const protocol::InstrumentState& state,
   return reading;
 }
 
-std::string CsvRow(const Reading& reading) {
+std::string CsvHeader(CsvColumns columns) {
+  std::string header(kCsvHeader);
+  if (columns == CsvColumns::kReadingsAndTotal) {
+    header += ',';
+    header += kCsvTotalColumns;
+  }
+  return header;
+}
+
+std::string CsvRow(const Reading& reading, CsvColumns columns) {
   std::string row = UtcTime(reading.time);
   row += ',';
   row += protocol::FormatFixed(reading.elapsedSeconds, 1, 3, '.');
@@ -76,33 +96,54 @@ std::string CsvRow(const Reading& reading) {
   if (reading.setpoint) row += protocol::ShortestNumber(*reading.setpoint);
   row += ',';
   row += Field(reading.valve);
+  if (columns == CsvColumns::kReadingsAndTotal) {
+    row += ',';
+    if (reading.total) row += protocol::ShortestNumber(*reading.total);
+    row += ',';
+    row += Field(reading.totalUnit);
+  }
   return row;
 }
 
-std::unique_ptr<CsvRecorder> CsvRecorder::OpenFile(const std::string& path, std::string& error) {
-  std::FILE* stream = std::fopen(path.c_str(), "ab");
+std::unique_ptr<CsvRecorder> CsvRecorder::OpenFile(const std::string& path, std::string& error,
+                                                   CsvColumns columns) {
+  // Read as well as append: an existing file's header decides whether rows may join it.
+  std::FILE* stream = std::fopen(path.c_str(), "a+b");
   if (stream == nullptr) {
     error = std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<CsvRecorder> recorder(new CsvRecorder(stream, true, path));
+  std::unique_ptr<CsvRecorder> recorder(new CsvRecorder(stream, true, path, columns));
+  const std::string header = CsvHeader(columns);
   std::fseek(stream, 0, SEEK_END);
-  if (std::ftell(stream) == 0 && !recorder->WriteLine(std::string(kCsvHeader))) {
+  const long size = std::ftell(stream);
+  if (size == 0 && !recorder->WriteLine(header)) {
     error = recorder->Error();
     return nullptr;
+  }
+  if (size > 0) {
+    std::string existing = FirstLine(stream);
+    if (existing != header) {
+      error = "it holds other columns than this recording writes (";
+      error += header;
+      error += "): append to a file with the same columns, or name another";
+      return nullptr;
+    }
+    std::fseek(stream, 0, SEEK_END);  // a write after a read needs a seek between them
   }
   return recorder;
 }
 
-std::unique_ptr<CsvRecorder> CsvRecorder::OnStream(std::FILE* stream) {
-  std::unique_ptr<CsvRecorder> recorder(new CsvRecorder(stream, false, {}));
-  recorder->WriteLine(std::string(kCsvHeader));
+std::unique_ptr<CsvRecorder> CsvRecorder::OnStream(std::FILE* stream, CsvColumns columns) {
+  std::unique_ptr<CsvRecorder> recorder(new CsvRecorder(stream, false, {}, columns));
+  recorder->WriteLine(CsvHeader(columns));
   return recorder;
 }
 
-CsvRecorder::CsvRecorder(std::FILE* stream, bool owned, std::string path)
+CsvRecorder::CsvRecorder(std::FILE* stream, bool owned, std::string path, CsvColumns columns)
     : stream_(stream),
       owned_(owned),
+      columns_(columns),
       path_(std::move(path)),
       identity_(owned ? platform::IdentityOf(stream) : std::nullopt) {}
 
@@ -112,7 +153,7 @@ CsvRecorder::~CsvRecorder() {
 
 bool CsvRecorder::Write(const Reading& reading) {
   if (Failed()) return false;
-  if (!WriteLine(CsvRow(reading))) return false;
+  if (!WriteLine(CsvRow(reading, columns_))) return false;
   ++rows_;
   return true;
 }

@@ -89,7 +89,21 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
       if (value) out += Sample(name, FlowLabels(instrument), *value);
     };
   };
-  const std::array<Family, 7> families{{
+  // A controller's choice from one of the lists, as one series per entry: 1 for the one in
+  // force. A meter has no valve and no set point source, whatever it sent.
+  const auto oneOfList = [](std::string_view name, std::string_view label,
+                            std::span<const std::string_view> entries, auto field) {
+    return [name, label, entries, field](const InstrumentMetrics& instrument, std::string& out) {
+      const std::optional<int> position = field(instrument.state);
+      if (instrument.state.isMeter == true || !protocol::NameAt(entries, position)) return;
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        Labels labels = BaseLabels(instrument);
+        labels.emplace_back(label, std::string(entries[i]));
+        out += Sample(name, labels, static_cast<int>(i) + 1 == *position ? 1.0 : 0.0);
+      }
+    };
+  };
+  const std::array<Family, 9> families{{
       {"vevedo_mass_flow", "gauge", "Mass flow, in the instrument's unit.",
        gauge("vevedo_mass_flow", [](const InstrumentMetrics& i) { return i.state.flow; })},
       {"vevedo_setpoint", "gauge", "Set point of a controller, in the instrument's unit.",
@@ -100,18 +114,12 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
       {"vevedo_full_scale", "gauge", "Full scale, in the instrument's unit.",
        gauge("vevedo_full_scale", [](const InstrumentMetrics& i) { return i.state.fullScale; })},
       {"vevedo_valve_mode", "gauge", "1 for the valve mode in force, 0 for the others.",
-       [](const InstrumentMetrics& instrument, std::string& out) {
-         const protocol::InstrumentState& state = instrument.state;
-         if (state.isMeter == true || !protocol::NameAt(protocol::kValveEntries, state.valve)) {
-           return;
-         }
-         for (std::size_t i = 0; i < protocol::kValveEntries.size(); ++i) {
-           Labels labels = BaseLabels(instrument);
-           labels.emplace_back("mode", std::string(protocol::kValveEntries[i]));
-           out += Sample("vevedo_valve_mode", labels,
-                         static_cast<int>(i) + 1 == *state.valve ? 1.0 : 0.0);
-         }
-       }},
+       oneOfList("vevedo_valve_mode", "mode", protocol::kValveEntries,
+                 [](const protocol::InstrumentState& state) { return state.valve; })},
+      {"vevedo_setpoint_source", "gauge",
+       "1 for the set point source in force, 0 for the others (a controller's).",
+       oneOfList("vevedo_setpoint_source", "source", protocol::kSetpointSourceEntries,
+                 [](const protocol::InstrumentState& state) { return state.setpointSource; })},
       {"vevedo_readings_total", "counter", "Flow readings received.",
        [](const InstrumentMetrics& instrument, std::string& out) {
          out += Sample("vevedo_readings_total", BaseLabels(instrument),
@@ -121,6 +129,17 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
        [](const InstrumentMetrics& instrument, std::string& out) {
          out += Sample("vevedo_rejected_frames_total", BaseLabels(instrument),
                        static_cast<double>(instrument.rejectedFrames));
+       }},
+      // A counter never goes down, so only what went out counts: readings below zero (noise
+      // around no flow) take nothing away. Each quantity is its own series from 0.
+      {"vevedo_delivered_total", "counter",
+       "Quantity delivered since the program started, in the quantity of the instrument's unit.",
+       [](const InstrumentMetrics& instrument, std::string& out) {
+         for (const auto& [quantity, amount] : instrument.delivered) {
+           Labels labels = BaseLabels(instrument);
+           labels.emplace_back("unit", quantity);
+           out += Sample("vevedo_delivered_total", labels, amount);
+         }
        }},
       {"vevedo_link_up", "gauge", "1 while readings arrive (one in the last 2 s), else 0.",
        [](const InstrumentMetrics& instrument, std::string& out) {

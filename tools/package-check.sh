@@ -57,6 +57,8 @@ man -w vevedo vevedo-sim >/dev/null
 if [[ -f "$build/cli/vevedo-cli" ]]; then
   /usr/bin/vevedo-cli --help >/dev/null
   man -w vevedo-cli >/dev/null
+  promtool check rules /usr/share/vevedo/prometheus/vevedo-alerts.yml >/dev/null
+  [[ -f /usr/share/vevedo/prometheus/vevedo-dashboard.json ]]
 fi
 
 /usr/bin/vevedo-sim --help | grep -q '^Usage: vevedo-sim'

@@ -42,6 +42,11 @@ QString FlowLineName(const QString& gas) {
   return gas.isEmpty() ? QStringLiteral("Mass flow") : QStringLiteral("Mass flow (%1)").arg(gas);
 }
 
+QString DeliveredTitle(const record::Totalizer& totalizer) {
+  return QStringLiteral("Delivered since opened: %1")
+      .arg(QString::fromStdString(record::TotalsText(totalizer.Totals())));
+}
+
 QString AskFileName(QWidget* parent, TrendWindow::SaveKind kind) {
   if (kind == TrendWindow::SaveKind::Image) {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Image"),
@@ -123,6 +128,9 @@ void TrendWindow::AddReading(const record::Reading& reading,
   series_.MoveClock(clock_());
   series_.SetFullScale(state.fullScale);
   series_.Add(reading);
+  // Elapsed seconds run on the monotonic clock: a wall clock set back or forward changes nothing
+  // in the total.
+  totalizer_.Add(reading.elapsedSeconds, reading.flow, state.unit, state.fullScale);
   unit_ = FromUtf8(reading.unit);
   gas_ = FromUtf8(reading.gas);
   controller_ = state.isMeter == false;
@@ -154,6 +162,7 @@ void TrendWindow::Redraw() {
   flow_->replace(flow);
   setpoint_->replace(setpoint);
   flow_->setName(FlowLineName(gas_));
+  Chart()->setTitle(DeliveredTitle(totalizer_));
   setpoint_->setVisible(controller_);
   for (QLegendMarker* marker : Chart()->legend()->markers(setpoint_)) {
     marker->setVisible(controller_);

@@ -9,6 +9,7 @@
 
 #include "platform/message_box.h"
 #include "protocol/instrument_state.h"
+#include "record/totalizer.h"
 #include "record/trend_series.h"
 
 class QAction;
@@ -24,8 +25,9 @@ namespace vevedo::ui {
 inline constexpr char kTrendCaption[] = "Vevedo Trend";
 
 // The live trend: the mass flow of the last minutes against wall-clock time and, on a controller,
-// the set point as a second line. Readings come in as fast as the instrument sends them; the
-// chart is redrawn from the series at most five times a second.
+// the set point as a second line, with the quantity delivered since the window opened as the
+// chart's title. Readings come in as fast as the instrument sends them; the chart is redrawn from
+// the series at most five times a second.
 class TrendWindow : public QWidget {
   Q_OBJECT
 
@@ -55,6 +57,7 @@ class TrendWindow : public QWidget {
   void Redraw();
 
   const record::TrendSeries& Series() const { return series_; }
+  const record::Totalizer& Delivered() const { return totalizer_; }
   QChart* Chart() const;
   QChartView* View() const { return view_; }
   QLineSeries* FlowLine() const { return flow_; }
@@ -70,6 +73,7 @@ class TrendWindow : public QWidget {
   void Tell(const std::string& text);
 
   record::TrendSeries series_;
+  record::Totalizer totalizer_;
   std::function<Clock::time_point()> clock_;
   platform::MessageBoxes& messageBoxes_;
   FileChooser chooseFile_;

@@ -165,6 +165,74 @@ class CliEndToEnd : public QObject {
     }
   }
 
+  // A steady 10 sl/m (the simulator zeroed, so its flow is the set point with a little noise):
+  // the running total is the integral of the recorded flow, in sl, and a file of other columns
+  // is refused whole.
+  void recordWithTotalIntegratesTheFlowInTheUnitsQuantity() {
+    PortsFolder folder;
+    SimProcess sim(folder, kPort, {"--flow-rate", "20"});
+    QVERIFY(sim.Started());
+    const CliRun set = RunCli(
+        QStringList{"set", "--password", "1234", "--yes", "unit=sl/m", "setpoint=10", "zero"} +
+        Port());
+    QVERIFY2(set.exitCode == 0, set.err.constData());
+    // The valve follows a new set point within a second or two.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const CliRun info = RunCli(QStringList{"info", "--json"} + Port());
+          const double flow = QJsonDocument::fromJson(info.out).object()["flow"].toDouble();
+          return qAbs(flow - 10) < 0.1;
+        },
+        15000));
+
+    const QString file = scratch_.filePath("total.csv");
+    QFile::remove(file);
+    const CliRun run =
+        RunCli(QStringList{"record", "--total", "--duration", "4s", "--output", file} + Port());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray written = in.readAll();
+    in.close();
+    const auto rows = ReadCsv(written);
+    QVERIFY2(rows.size() > 40, written.constData());
+    QCOMPARE(rows[0], (std::vector<std::string>{"time", "elapsed_s", "flow", "unit", "gas",
+                                                "setpoint", "valve", "total", "total_unit"}));
+    // The trapezoid over the rows as written (elapsed to the millisecond), against the program's.
+    // A stall of the busy machine longer than 2 s is a gap the program does not integrate.
+    double integral = 0;
+    double span = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      QCOMPARE(rows[i].size(), std::size_t{9});
+      QCOMPARE(rows[i][3], std::string("sl/m"));
+      QCOMPARE(rows[i][8], std::string("sl"));
+      const double flow = std::stod(rows[i][2]);
+      QVERIFY(qAbs(flow - 10) < 0.2);
+      const double interval = i > 1 ? std::stod(rows[i][1]) - std::stod(rows[i - 1][1]) : 0;
+      if (i > 1 && interval <= 2) {
+        integral += interval * (flow + std::stod(rows[i - 1][2])) / 2 / 60;
+        span += interval;
+      }
+      // Elapsed seconds are written to the millisecond: a millisecond of 10 sl/m is 1.7e-4 sl.
+      QVERIFY2(qAbs(std::stod(rows[i][7]) - integral) < 3e-4,
+               (rows[i][1] + ": " + rows[i][7] + " against " + std::to_string(integral)).c_str());
+    }
+    // And it is the known flow over the time it covers: 10 sl/m is 1/6 sl a second.
+    QVERIFY2(qAbs(std::stod(rows.back()[7]) - 10 * span / 60) < 0.005 * 10 * span / 60,
+             rows.back()[7].c_str());
+
+    // Rows without the totals would not read back under this header, and the other way round.
+    const CliRun mixed = RunCli(QStringList{"record", "--count", "2", "--output", file} + Port());
+    QCOMPARE(mixed.exitCode, 1);
+    QVERIFY2(mixed.err.contains(("cannot write " + file +
+                                 ": it holds other columns than this recording writes "
+                                 "(time,elapsed_s,flow,unit,gas,setpoint,valve)")
+                                    .toUtf8()),
+             mixed.err.constData());
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), written);
+  }
+
   void recordWithDurationToStandardOutputStopsInTime() {
     PortsFolder folder;
     SimProcess sim(folder, kPort, {"--kind", "meter", "--flow-rate", "20"});
@@ -185,6 +253,69 @@ class CliEndToEnd : public QObject {
       QCOMPARE(rows[i][6], std::string());
       QCOMPARE(rows[i][4], std::string("Nitrogen"));
     }
+  }
+
+  // An instrument that has answered "?Sync" but pushed no reading yet (one every ten seconds
+  // here): a change needs the configuration, not a reading, while info shows the flow and waits
+  // for one. And the first reading after the configuration is the recording's first row.
+  void setAndRunNeedNoReadingInfoWaitsForOneRecordKeepsTheFirst() {
+    PortsFolder folder;
+    const QDateTime simStart = QDateTime::currentDateTimeUtc();
+    SimProcess sim(folder, kPort, QStringList{"--flow-rate", "0.1"} + LogArguments());
+    QVERIFY(sim.Started());
+
+    const CliRun info = RunCli(QStringList{"info", "--timeout", "1.5"} + Port());
+    QCOMPARE(info.exitCode, 3);
+    QVERIFY2(info.err.contains("(missing: Flow)"), info.err.constData());
+
+    const CliRun set =
+        RunCli(QStringList{"set", "--timeout", "3", "--password", "1234", "setpoint=12"} + Port());
+    QVERIFY2(set.exitCode == 0, set.err.constData());
+    QCOMPARE(set.out, QByteArray("setpoint: 12\n"));
+
+    const QString profile = scratch_.filePath("profile.csv");
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("0,14\n");
+    file.close();
+    const CliRun run = RunCli(
+        QStringList{"run", "--timeout", "3", "--password", "1234", "--profile", profile} + Port());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.out.contains("set points sent: 1, confirmed: 1"), run.out.constData());
+    QCOMPARE(LoggedTexts().filter("Sinv"), (QStringList{"Sinv12", "Sinv14.00"}));
+
+    // The simulator's first reading comes 10 s after its start, the second 10 s later.
+    const CliRun record = RunCli(QStringList{"record", "--count", "1", "--timeout", "15"} + Port());
+    QVERIFY2(record.exitCode == 0, record.err.constData());
+    const auto rows = ReadCsv(record.out);
+    QCOMPARE(rows.size(), std::size_t{2});
+    const QDateTime at =
+        QDateTime::fromString(QString::fromStdString(rows[1][0]), Qt::ISODateWithMs);
+    QVERIFY2(at < simStart.addSecs(15), rows[1][0].c_str());
+    QCOMPARE(rows[1][5], std::string("14"));
+  }
+
+  // The reading that arrives with the end of the configuration, in the same write, is a row.
+  void theReadingThatCompletesTheConfigurationIsRecorded() {
+    PortsFolder folder;
+    TestPty pty(folder, 9);
+    CliProcess cli({"record", "--port", "9", "--count", "1", "--timeout", "5"});
+    QVERIFY(pty.WaitForFrame("?Sync", 5000));
+    std::vector<std::uint8_t> answer;
+    for (const char* reply :
+         {"Idsn0000000000000009", "Vers1.06", "Type1", "Gasm0", "Gasn0Air", "Gasi1", "Unti17",
+          "Outi1", "Fscl100", "Fsmx200", "Xwrd1234", "Flow12.5"}) {
+      const std::vector<std::uint8_t> frame = vevedo::protocol::BuildFrame(reply);
+      answer.insert(answer.end(), frame.begin(), frame.end());
+    }
+    QVERIFY(pty.Write(answer));
+    QVERIFY(cli.Process().waitForFinished(10000));
+    QCOMPARE(cli.Process().exitCode(), 0);
+    const auto rows = ReadCsv(cli.Process().readAllStandardOutput());
+    QCOMPARE(rows.size(), std::size_t{2});
+    QCOMPARE(rows[1][2], std::string("12.5"));
+    QCOMPARE(rows[1][3], std::string("sl/m"));
+    QCOMPARE(rows[1][4], std::string("Air"));
   }
 
   void setChangesEveryKeyAndConfirmsEach() {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <memory>
 
 #include "tests/cli/cli_process.h"
@@ -89,15 +91,30 @@ class CliLongRuns : public QObject {
         R"(vevedo_full_scale{serial="PROM000000000001",gas="Nitrogen",unit="scc/s"} 100)"));
     QVERIFY(metrics.contains(R"(vevedo_valve_mode{serial="PROM000000000001",mode="Automatic"} 1)"));
     QVERIFY(metrics.contains(R"(vevedo_link_up{serial="PROM000000000001"} 1)"));
+    QVERIFY(metrics.contains(
+        R"(vevedo_setpoint_source{serial="PROM000000000001",source="Duvoro Module/RS-232"} 1)"));
+    // What went through since serve started, in the quantity of the unit scc/s; it grows.
+    const QRegularExpression delivered(
+        R"(vevedo_delivered_total\{serial="PROM000000000001",unit="scc"\} ([0-9.e+]+)\n)");
+    const double deliveredBefore = delivered.match(metrics).captured(1).toDouble();
+    QVERIFY2(delivered.match(metrics).hasMatch(), qPrintable(metrics));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        delivered.match(QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(served))))
+                .captured(1)
+                .toDouble() > deliveredBefore + 10,
+        kWait);
 
     QTemporaryDir dir;
     const int web = FreeTcpPort();
     QFile config(dir.filePath("prometheus.yml"));
     QVERIFY(config.open(QIODevice::WriteOnly));
+    // The alert rules the package ships, evaluated against the real series.
     config.write(QString("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"
+                         "rule_files: ['%2']\n"
                          "scrape_configs:\n  - job_name: vevedo\n    static_configs:\n"
                          "      - targets: ['127.0.0.1:%1']\n")
                      .arg(served)
+                     .arg(VEVEDO_PROMETHEUS_DIR "/vevedo-alerts.yml")
                      .toUtf8());
     config.close();
     QProcess server;
@@ -127,6 +144,52 @@ class CliLongRuns : public QObject {
     // The simulator's flow: its set point of 25 plus its zero offset of 0.5, a little noise.
     const double flow = series["value"].toArray()[1].toString().toDouble();
     QVERIFY2(qAbs(flow - 25.5) < 0.5, qPrintable(QString::number(flow)));
+
+    // Every query of the shipped dashboard parses and returns data from these series.
+    QFile dashboardFile(VEVEDO_PROMETHEUS_DIR "/vevedo-dashboard.json");
+    QVERIFY(dashboardFile.open(QIODevice::ReadOnly));
+    QJsonParseError parseError;
+    const QJsonObject dashboard =
+        QJsonDocument::fromJson(dashboardFile.readAll(), &parseError).object();
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
+    QStringList expressions;
+    for (const QJsonValue panel : dashboard["panels"].toArray()) {
+      for (const QJsonValue target : panel.toObject()["targets"].toArray()) {
+        expressions << target.toObject()["expr"].toString();
+      }
+    }
+    QVERIFY(expressions.contains("increase(vevedo_delivered_total[1h])"));
+    for (const QString& expression : expressions) {
+      const QString url = QString("http://127.0.0.1:%1/api/v1/query?query=%2")
+                              .arg(web)
+                              .arg(QString::fromUtf8(QUrl::toPercentEncoding(expression)));
+      QJsonObject answer;
+      QTRY_VERIFY2_WITH_TIMEOUT((answer = QJsonDocument::fromJson(Get(url)).object(),
+                                 !answer["data"].toObject()["result"].toArray().isEmpty()),
+                                qPrintable(expression + ": " + QJsonDocument(answer).toJson()),
+                                60000);
+      QCOMPARE(answer["status"].toString(), QString("success"));
+    }
+    // The rules loaded and evaluate without error; none fires for a healthy instrument.
+    const QString rulesUrl = QString("http://127.0.0.1:%1/api/v1/rules").arg(web);
+    QJsonArray rules;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (rules = QJsonDocument::fromJson(Get(rulesUrl))
+                     .object()["data"]
+                     .toObject()["groups"]
+                     .toArray()
+                     .at(0)
+                     .toObject()["rules"]
+                     .toArray(),
+         rules.size() == 4 && std::all_of(rules.begin(), rules.end(),
+                                          [](const QJsonValue& rule) {
+                                            return rule.toObject()["health"].toString() == "ok";
+                                          })),
+        60000);
+    for (const QJsonValue rule : rules) {
+      QVERIFY2(rule.toObject()["state"].toString() == "inactive",
+               qPrintable(QJsonDocument(rule.toObject()).toJson()));
+    }
     server.terminate();
     QVERIFY(server.waitForFinished(15000));
 

@@ -90,15 +90,23 @@ TEST(JsonNumber, ShortestTextThatReadsBack) {
 }
 
 TEST(ConfigurationWatch, CompleteOnceEveryReplyAndAReadingArrived) {
-  ConfigurationWatch watch;
+  ConfigurationWatch watch(Awaiting::kConfigurationAndReading);
+  ConfigurationWatch configurationOnly(Awaiting::kConfiguration);
   protocol::InstrumentState state;
   EXPECT_FALSE(watch.Complete(state));
   using protocol::Command;
   for (Command command : {Command::Idsn, Command::Vers, Command::Type, Command::Gasm, Command::Gasn,
                           Command::Gasi, Command::Unti, Command::Outi, Command::Fscl, Command::Fsmx,
-                          Command::Sini, Command::Sinv, Command::Vlvi, Command::Xwrd}) {
+                          Command::Sini, Command::Sinv, Command::Vlvi}) {
     watch.Saw(command);
+    configurationOnly.Saw(command);
   }
+  EXPECT_EQ(watch.Missing(state), (std::vector<std::string>{"Xwrd", "Flow"}));
+  EXPECT_EQ(configurationOnly.Missing(state), (std::vector<std::string>{"Xwrd"}));
+  watch.Saw(Command::Xwrd);
+  configurationOnly.Saw(Command::Xwrd);
+  // A change needs the configuration only, not a reading.
+  EXPECT_TRUE(configurationOnly.Complete(state));
   EXPECT_EQ(watch.Missing(state), (std::vector<std::string>{"Flow"}));
   watch.Saw(Command::Flow);
   EXPECT_TRUE(watch.Complete(state));
@@ -109,7 +117,7 @@ TEST(ConfigurationWatch, CompleteOnceEveryReplyAndAReadingArrived) {
 // A gas name lost on the line leaves the table short with only a dropped frame to show for it:
 // the table counts once one arrives with nothing dropped between its start and its end.
 TEST(ConfigurationWatch, AGasTableWithAFrameLostInItIsNotWhole) {
-  ConfigurationWatch watch;
+  ConfigurationWatch watch(Awaiting::kConfigurationAndReading);
   using protocol::Command;
   const protocol::InstrumentState meter = StateFrom({"Type1"});
   for (Command command : {Command::Idsn, Command::Vers, Command::Type, Command::Unti, Command::Outi,
@@ -133,7 +141,7 @@ TEST(ConfigurationWatch, AGasTableWithAFrameLostInItIsNotWhole) {
 }
 
 TEST(ConfigurationWatch, AMeterIsNotWaitedOnForSetPointAndValve) {
-  ConfigurationWatch watch;
+  ConfigurationWatch watch(Awaiting::kConfigurationAndReading);
   using protocol::Command;
   for (Command command :
        {Command::Idsn, Command::Vers, Command::Type, Command::Gasm, Command::Gasi, Command::Unti,

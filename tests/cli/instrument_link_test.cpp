@@ -103,7 +103,8 @@ class InstrumentLinkTest : public QObject {
     instrument.start(10);
 
     std::ostringstream err;
-    QCOMPARE(vevedo::cli::ReadConfiguration(link, std::chrono::seconds(20), err),
+    QCOMPARE(vevedo::cli::ReadConfiguration(link, vevedo::cli::Awaiting::kConfigurationAndReading,
+                                            std::chrono::seconds(20), err),
              vevedo::cli::kExitSuccess);
     QCOMPARE(answers, 2);
     QCOMPARE(link.State().gases, (std::vector<std::string>{"Air", "Argon", "Nitrogen"}));

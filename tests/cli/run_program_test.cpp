@@ -3,6 +3,7 @@
 // sent and when.
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -163,6 +164,33 @@ class RunProgramEndToEnd : public QObject {
     QVERIFY(sawStart && sawHold && sawEnd);
     // The simulator sends ten readings a second over the 6.5 s of the program.
     QVERIFY(rows.size() > 50);
+  }
+
+  // A program whose last row steps down at its very end: the recording still shows the
+  // instrument at that set point, and the summary names what went through meanwhile.
+  void theRecordingEndsAfterTheLastSetpointAndTheSummaryNamesTheDelivered() {
+    PortsFolder folder;
+    SimProcess sim(folder, kPort, SimArguments());
+    QVERIFY(sim.Started());
+    const QString csv = scratch_.filePath("run.csv");
+    const CliRun run = RunCli(Run(Profile("0,40\n1,60\n2,5\n"), {"--output", csv}));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const auto rows = ReadCsv(ReadFile(csv));
+    QVERIFY(rows.size() > 10);
+    QCOMPARE(rows.back()[5], std::string("5"));
+    // The rows' own trapezoid, in scc (the simulator's unit is scc/s).
+    double integral = 0;
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+      integral += (std::stod(rows[i][1]) - std::stod(rows[i - 1][1])) *
+                  (std::stod(rows[i][2]) + std::stod(rows[i - 1][2])) / 2;
+    }
+    const QRegularExpressionMatch delivered =
+        QRegularExpression(R"(, delivered (\d+\.\d+) scc\n$)").match(QString::fromUtf8(run.out));
+    QVERIFY2(delivered.hasMatch(), run.out.constData());
+    const double shown = delivered.captured(1).toDouble();
+    QVERIFY2(qAbs(shown - integral) <= 0.005 * integral,
+             (run.out + " against " + QByteArray::number(integral)).constData());
+    std::cout << "run summary: " << run.out.constData();
   }
 
   void refusedSetpointIsReportedTheRunGoesOnAndExits4() {

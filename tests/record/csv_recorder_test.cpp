@@ -107,6 +107,46 @@ TEST_F(CsvFile, AnExistingFileIsAppendedToWithoutASecondHeader) {
                             "2026-12-12T22:20:23.045Z,1.000,2,sl/m,Air,,\n");
 }
 
+TEST_F(CsvFile, TheTotalsColumnsComeLastAndEmptyWhereNoTotalIsKept) {
+  std::string error;
+  auto recorder = CsvRecorder::OpenFile(path_, error, CsvColumns::kReadingsAndTotal);
+  ASSERT_NE(recorder, nullptr) << error;
+  Reading reading{kNoon, 0.25, 1.5, "sl/m", "Air", 2.0, "Automatic"};
+  ASSERT_TRUE(recorder->Write(reading));
+  reading.total = 0.125;
+  reading.totalUnit = "sl";
+  ASSERT_TRUE(recorder->Write(reading));
+  EXPECT_EQ(Contents(), std::string(kCsvHeader) + ",total,total_unit\n" +
+                            "2026-12-12T22:20:23.045Z,0.250,1.5,sl/m,Air,2,Automatic,,\n" +
+                            "2026-12-12T22:20:23.045Z,0.250,1.5,sl/m,Air,2,Automatic,0.125,sl\n");
+}
+
+// Rows of other columns under a header would not read back: such a file is refused whole, and
+// left as it was.
+TEST_F(CsvFile, AFileOfOtherColumnsIsNotAppendedTo) {
+  const struct {
+    CsvColumns existing;
+    CsvColumns asked;
+  } cases[] = {{CsvColumns::kReadings, CsvColumns::kReadingsAndTotal},
+               {CsvColumns::kReadingsAndTotal, CsvColumns::kReadings}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(path_);
+    std::string error;
+    ASSERT_NE(CsvRecorder::OpenFile(path_, error, c.existing), nullptr) << error;
+    const std::string before = Contents();
+    EXPECT_EQ(CsvRecorder::OpenFile(path_, error, c.asked), nullptr);
+    EXPECT_EQ(error, "it holds other columns than this recording writes (" + CsvHeader(c.asked) +
+                         "): append to a file with the same columns, or name another");
+    EXPECT_EQ(Contents(), before);
+    // The same columns append.
+    EXPECT_NE(CsvRecorder::OpenFile(path_, error, c.existing), nullptr) << error;
+  }
+  std::ofstream(path_, std::ios::trunc) << "notes from last week\n1,2,3\n";
+  std::string error;
+  EXPECT_EQ(CsvRecorder::OpenFile(path_, error), nullptr);
+  EXPECT_EQ(Contents(), "notes from last week\n1,2,3\n");
+}
+
 TEST_F(CsvFile, AFolderThatDoesNotExistIsRefusedWithTheReason) {
   std::string error;
   EXPECT_EQ(CsvRecorder::OpenFile((folder_ / "missing" / "run.csv").string(), error), nullptr);

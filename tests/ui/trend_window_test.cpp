@@ -16,6 +16,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -112,6 +113,7 @@ class TrendWindowTest : public QObject {
   void closesWithTheMainWindow();
   void burstOfReadingsIsOneRedraw();
   void meterShowsNoSetPointLine();
+  void titleShowsTheQuantityDeliveredSinceOpened();
   void axisWidensOnlyForReadingsAboveFullScale_data();
   void axisWidensOnlyForReadingsAboveFullScale();
   void failedOrCancelledSaveWritesNothing();
@@ -140,6 +142,11 @@ void TrendWindowTest::opensWithTheMainWindowAndFollowsTheInstrument() {
   const QString unit = QString::fromLatin1(vevedo::protocol::kUnitEntries[0].data());
   QTRY_COMPARE_WITH_TIMEOUT(trend->ValueAxis()->titleText(), unit, kWait);
   QTRY_COMPARE_WITH_TIMEOUT(trend->FlowLine()->name(), QString("Mass flow (Nitrogen)"), kWait);
+  // The simulator's unit is scc/s: what went through since the trend opened is in scc.
+  QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(R"(^Delivered since opened: \d+\.\d+ scc$)")
+                               .match(trend->Chart()->title())
+                               .hasMatch(),
+                           kWait);
   // A controller: the set point is the second line, at the simulator's 25.
   QTRY_VERIFY_WITH_TIMEOUT(LegendShows(*trend, trend->SetpointLine()), kWait);
   QTRY_VERIFY_WITH_TIMEOUT(trend->SetpointLine()->count() > 0, kWait);
@@ -280,6 +287,34 @@ void TrendWindowTest::meterShowsNoSetPointLine() {
   QCOMPARE(trend.FlowLine()->name(), QString("Mass flow (Helium)"));
   QCOMPARE(trend.ValueAxis()->titleText(), QString("g/h"));
   QCOMPARE(trend.TimeAxis()->min().msecsTo(trend.TimeAxis()->max()), 5 * 60 * 1000);
+}
+
+// 3600 g/h for ten seconds is 10 g; a change of unit starts a new total beside it. The window's
+// own title stays as it is.
+void TrendWindowTest::titleShowsTheQuantityDeliveredSinceOpened() {
+  StandaloneTrend rig(std::chrono::minutes(5));
+  TrendWindow& trend = rig.window;
+  QCOMPARE(trend.Chart()->title(), QString("Delivered since opened: 0 (no reading)"));
+  // One reading a second from `from` to `to` seconds, in the unit at list position `unit`.
+  const auto feed = [&](int from, int to, double flow, int unit) {
+    vevedo::protocol::InstrumentState state;
+    state.isMeter = true;
+    state.unit = unit;
+    const std::string unitName(*vevedo::protocol::NameAt(vevedo::protocol::kUnitEntries, unit));
+    for (int second = from; second <= to; ++second) {
+      Reading reading = At(rig.clock(), flow, std::nullopt, unitName.c_str(), "Air");
+      reading.elapsedSeconds = second;
+      trend.AddReading(reading, state);
+    }
+    trend.Redraw();
+  };
+  QCOMPARE(vevedo::protocol::kUnitEntries[23], std::string_view("g/h"));
+  QCOMPARE(vevedo::protocol::kUnitEntries[16], std::string_view("sl/m"));
+  feed(0, 10, 3600, 24);
+  QCOMPARE(trend.Chart()->title(), QString("Delivered since opened: 10.00 g"));
+  feed(11, 71, 2.5, 17);
+  QCOMPARE(trend.Chart()->title(), QString("Delivered since opened: 10.00 g + 2.500 sl"));
+  QCOMPARE(trend.windowTitle(), QString("Vevedo Trend"));
 }
 
 void TrendWindowTest::axisWidensOnlyForReadingsAboveFullScale_data() {
