@@ -118,17 +118,10 @@ int UsageError(Subcommand subcommand, std::ostream& err, const std::string& mess
 
 std::string UsageLine() { return "Usage: vevedo-cli ports|info|record|set|serve|run [options]"; }
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  Options options;
-  Raw raw;
-  CLI::App app{
-      "vevedo-cli: read, record, change and monitor a Vevedo flow instrument without a window.\n"
-      "Exit codes: 0 success, 1 usage error, 2 port cannot be opened, 3 no answer from the\n"
-      "instrument, 4 the instrument refused a change or holds another value than asked.",
-      "vevedo-cli"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("vevedo-cli ") + VEVEDO_VERSION);
+namespace {
 
+// The subcommands and their options; what CLI11 cannot check alone is left in `raw`.
+std::map<CLI::App*, Subcommand> DeclareSubcommands(CLI::App& app, Options& options, Raw& raw) {
   CLI::App* ports = app.add_subcommand("ports", "list Comm Port 1 to 16 and whether each opens");
   ports->add_flag("--json", options.json, "one JSON array on standard output");
 
@@ -195,16 +188,70 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         ->check(CLI::Range(0.1, 3600.0))
         ->type_name("SECONDS");
   }
+  return {{ports, Subcommand::kPorts}, {info, Subcommand::kInfo},   {record, Subcommand::kRecord},
+          {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun}};
+}
 
-  const std::map<CLI::App*, Subcommand> kinds{
-      {ports, Subcommand::kPorts}, {info, Subcommand::kInfo},   {record, Subcommand::kRecord},
-      {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun}};
-  const auto chosen = [&]() -> std::optional<Subcommand> {
-    for (const auto& [sub, kind] : kinds) {
-      if (sub->parsed()) return kind;
+// "ports, info, record, set, serve or run": the subcommands in the order they were declared.
+std::string SubcommandList(const CLI::App& app) {
+  const std::vector<const CLI::App*> subs = app.get_subcommands(
+      std::function<bool(const CLI::App*)>([](const CLI::App*) { return true; }));
+  std::string list;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    if (i > 0) list += i + 1 == subs.size() ? " or " : ", ";
+    list += subs[i]->get_name();
+  }
+  return list;
+}
+
+// The checks CLI11 cannot make: the values in `raw` turned into options. An error message, or
+// nothing when all is well.
+std::optional<std::string> TakeRawValues(const Raw& raw, Options& options) {
+  for (int number : raw.portNumbers) options.ports.push_back({number, {}});
+  for (const std::string& device : raw.devices) {
+    if (device.empty()) return "--device needs a path";
+    options.ports.push_back({0, device});
+  }
+  if (options.subcommand != Subcommand::kPorts && options.ports.empty()) {
+    return "name the instrument's port with --port N or --device PATH";
+  }
+  options.timeout =
+      std::chrono::milliseconds(static_cast<long long>(std::round(raw.timeoutSeconds * 1000)));
+  if (!raw.duration.empty()) {
+    options.duration = ParseDuration(raw.duration);
+    if (!options.duration) {
+      return "--duration " + raw.duration + ": expected a time such as 90s, 15m or 2h";
     }
-    return std::nullopt;
-  };
+  }
+  if (raw.count > 0) options.count = raw.count;
+  if (options.subcommand == Subcommand::kServe) {
+    const std::optional<ListenAddress> listen = ParseListenAddress(raw.listen);
+    if (!listen) return "--listen " + raw.listen + ": expected HOST:PORT";
+    options.listen = *listen;
+  }
+  if (!raw.onStop.empty()) {
+    options.onStop = ParseDecimal(raw.onStop);
+    if (!options.onStop || *options.onStop < 0) {
+      return "--on-stop " + raw.onStop + ": expected a set point such as 0 or 12.5";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  Options options;
+  Raw raw;
+  CLI::App app{
+      "vevedo-cli: read, record, change and monitor a Vevedo flow instrument without a window.\n"
+      "Exit codes: 0 success, 1 usage error, 2 port cannot be opened, 3 no answer from the\n"
+      "instrument, 4 the instrument refused a change or holds another value than asked.",
+      "vevedo-cli"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("vevedo-cli ") + VEVEDO_VERSION);
+  const std::map<CLI::App*, Subcommand> kinds = DeclareSubcommands(app, options, raw);
+
   const auto usageError = [&](const std::string& message) {
     ParsedCommandLine result;
     result.exitCode = 1;
@@ -223,8 +270,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       std::none_of(kinds.begin(), kinds.end(), [&](const auto& entry) {
         return entry.first->get_name() == arguments.front();
       })) {
-    return usageError("unknown subcommand '" + arguments.front() +
-                      "': expected ports, info, record, set or serve");
+    return usageError("unknown subcommand '" + arguments.front() + "': expected " +
+                      SubcommandList(app));
   }
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -241,34 +288,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return usageError(error.what());
   }
 
-  options.subcommand = *chosen();
-  for (int number : raw.portNumbers) options.ports.push_back({number, {}});
-  for (const std::string& device : raw.devices) {
-    if (device.empty()) return usageError("--device needs a path");
-    options.ports.push_back({0, device});
+  for (const auto& [sub, kind] : kinds) {
+    if (sub->parsed()) options.subcommand = kind;
   }
-  if (options.subcommand != Subcommand::kPorts && options.ports.empty()) {
-    return usageError("name the instrument's port with --port N or --device PATH");
-  }
-  options.timeout =
-      std::chrono::milliseconds(static_cast<long long>(std::round(raw.timeoutSeconds * 1000)));
-  if (!raw.duration.empty()) {
-    options.duration = ParseDuration(raw.duration);
-    if (!options.duration) {
-      return usageError("--duration " + raw.duration + ": expected a time such as 90s, 15m or 2h");
-    }
-  }
-  if (raw.count > 0) options.count = raw.count;
-  if (options.subcommand == Subcommand::kServe) {
-    const std::optional<ListenAddress> listen = ParseListenAddress(raw.listen);
-    if (!listen) return usageError("--listen " + raw.listen + ": expected HOST:PORT");
-    options.listen = *listen;
-  }
-  if (!raw.onStop.empty()) {
-    options.onStop = ParseDecimal(raw.onStop);
-    if (!options.onStop || *options.onStop < 0) {
-      return usageError("--on-stop " + raw.onStop + ": expected a set point such as 0 or 12.5");
-    }
+  if (const std::optional<std::string> error = TakeRawValues(raw, options)) {
+    return usageError(*error);
   }
   ParsedCommandLine result;
   result.options = options;
