@@ -12,7 +12,7 @@ namespace vevedo::cli {
 int OpenLink(InstrumentLink& link, std::ostream& err) {
   const OpenOutcome outcome = link.Open();
   if (outcome.Ok()) return kExitSuccess;
-  err << "vevedo-cli: " << OpenFailureText(link.Address(), outcome) << '\n';
+  err << "vevedo-cli: " << line::OpenFailureText(link.Describe(), outcome) << '\n';
   return kExitPort;
 }
 
@@ -65,8 +65,8 @@ int ReadConfiguration(InstrumentLink& link, std::chrono::milliseconds timeout, s
     return kExitNoAnswer;
   }
   const double seconds = static_cast<double>(timeout.count()) / 1000.0;
-  err << "vevedo-cli: no answer from the instrument on " << link.Address().Describe() << " within "
-      << seconds << " s";
+  err << "vevedo-cli: no answer from the instrument on " << link.Describe() << " within " << seconds
+      << " s";
   if (watch.SawAnything()) {
     err << " (missing:";
     for (const std::string& name : watch.Missing(link.State())) err << ' ' << name;

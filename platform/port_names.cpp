@@ -5,7 +5,6 @@
 
 #ifndef _WIN32
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -14,11 +13,6 @@ namespace vevedo::platform {
 #ifdef _WIN32
 
 std::string PortNamesFolder() { return {}; }
-
-std::string PortDeviceName(int portNumber) {
-  if (portNumber < kFirstPortNumber || portNumber > kLastPortNumber) return {};
-  return "COM" + std::to_string(portNumber);
-}
 
 #else
 
@@ -47,16 +41,6 @@ std::string PortNamesFolder() {
       !config.empty() && config.front() == '/' ? std::string(config) : HomeFolder() + "/.config";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/vevedo/ports";
-}
-
-std::string PortDeviceName(int portNumber) {
-  if (portNumber < kFirstPortNumber || portNumber > kLastPortNumber) return {};
-  // lstat, not stat: the link may point at a pseudo-terminal that is not there at this moment,
-  // and the port should then fail to open rather than quietly become a real serial port.
-  const std::string link = PortNamesFolder() + "/com" + std::to_string(portNumber);
-  struct stat info {};
-  if (lstat(link.c_str(), &info) == 0) return link;
-  return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 
 #endif
