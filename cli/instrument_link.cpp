@@ -32,6 +32,9 @@ OpenOutcome InstrumentLink::Route() {
     connect(line_.get(), &line::Line::opened, this, [this] {
       if (!std::exchange(reopening_, false)) return;
       Opened();
+      // A line that drops again at once (a device server still starting) was never back.
+      if (!IsOpen()) return;
+      told_ = false;
       if (onReopened) onReopened();
     });
     connect(line_.get(), &line::Line::openFailed, this, [this] {
@@ -124,8 +127,10 @@ void InstrumentLink::Lost(const OpenOutcome& why) {
   pumpTimer_.stop();
   queue_.clear();
   decoder_.Pending().clear();
-  if (onLost) onLost(why.detail.empty() ? "the line went away" : why.detail);
+  lastLoss_ = why.detail.empty() ? "the line went away" : why.detail;
+  if (onLost && !std::exchange(told_, true)) onLost(lastLoss_);
   if (reopen_) reopenTimer_.start();
+  emit lineLost();
 }
 
 void InstrumentLink::TryReopen() {

@@ -64,10 +64,18 @@ class InstrumentLink : public QObject {
 
   // After a loss, try to reopen the port once a second (off by default: a short command ends).
   void SetReopen(bool reopen) { reopen_ = reopen; }
+  bool Reopens() const { return reopen_; }
   // Called once when the open port is lost, with the reason, and once when it is open again.
   std::function<void(const std::string& reason)> onLost;
   std::function<void()> onReopened;
+  // Why the line was last lost; empty while it never was.
+  const std::string& LastLoss() const { return lastLoss_; }
 
+ signals:
+  // The open line was lost (after onLost): a wait for replies can end at once.
+  void lineLost();
+
+ public:
   const protocol::InstrumentState& State() const { return state_; }
   long long RejectedFrames() const { return rejected_; }
   // When the last "Flow" reply arrived, if one has.
@@ -85,6 +93,8 @@ class InstrumentLink : public QObject {
   line::PortResolver resolver_;
   std::unique_ptr<line::Line> line_;
   bool reopening_ = false;
+  std::string lastLoss_;
+  bool told_ = false;  // the owner has been told of a loss and not yet of the line's return
   QTimer pumpTimer_;
   QTimer reopenTimer_;
   std::deque<protocol::Frame> queue_;

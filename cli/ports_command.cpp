@@ -75,8 +75,10 @@ int RunPorts(const Options& options, std::ostream& out, std::ostream& /*err*/) {
       std::string device = probe.route.shown;
       if (device.size() < 40) device.resize(40, ' ');
       out << padded << "  " << device << "  " << state;
-      // A network mapping that does not answer says why; the reason is the system's.
-      if (network && !outcome.Ok() && !outcome.detail.empty()) out << " (" << outcome.detail << ')';
+      // A network mapping that does not answer, or a mapping that holds no address, says why.
+      if ((network || !probe.route.address) && !outcome.Ok() && !outcome.detail.empty()) {
+        out << " (" << outcome.detail << ')';
+      }
       out << '\n';
     }
   }

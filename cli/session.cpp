@@ -25,6 +25,8 @@ bool WaitForReplies(InstrumentLink& link, const std::function<bool()>& done,
   deadline.setTimerType(Qt::PreciseTimer);  // a coarse timer may end a wait 5 % early
   QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   QObject::connect(&StopSignal::Instance(), &StopSignal::stopRequested, &loop, &QEventLoop::quit);
+  // A line that goes while a short command waits will not answer it.
+  if (!link.Reopens()) QObject::connect(&link, &InstrumentLink::lineLost, &loop, &QEventLoop::quit);
   const int id = link.Listen([&](const protocol::Reply&, std::optional<protocol::Command>) {
     if (done()) loop.quit();
   });
@@ -62,6 +64,11 @@ int ReadConfiguration(InstrumentLink& link, std::chrono::milliseconds timeout, s
   if (complete) return kExitSuccess;
   if (StopSignal::Instance().Requested()) {
     err << "vevedo-cli: interrupted before the instrument had answered\n";
+    return kExitNoAnswer;
+  }
+  if (!link.IsOpen() && !link.Reopens()) {
+    err << "vevedo-cli: lost " << link.Describe()
+        << " before the instrument had answered: " << link.LastLoss() << '\n';
     return kExitNoAnswer;
   }
   const double seconds = static_cast<double>(timeout.count()) / 1000.0;

@@ -11,7 +11,10 @@ TcpLine::TcpLine(const LineAddress& address, const LineSettings& settings, QObje
   connect(&limit_, &QTimer::timeout, this, &TcpLine::TimedOut);
   connect(&socket_, &QTcpSocket::connected, this, &TcpLine::Connected);
   connect(&socket_, &QTcpSocket::readyRead, this, &TcpLine::DataArrived);
-  connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpLine::SocketFailed);
+  connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    // A look without waiting (Pull) reports a timeout when nothing is there: no failure.
+    if (error != QAbstractSocket::SocketTimeoutError) SocketFailed();
+  });
   connect(&socket_, &QTcpSocket::disconnected, this, &TcpLine::SocketFailed);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "tests/cli/cli_process.h"
+#include "tests/cli/network_peers.h"
 #include "tests/ui/support/qt_test_support.h"
 
 using vevedo::cli::testing::CliProcess;
@@ -228,6 +229,54 @@ class CliLongRuns : public QObject {
       if (step >= 3.0) ++gaps;
     }
     QCOMPARE(gaps, 1);
+  }
+
+  // Comm Port 1 is a real serial port on many machines (/dev/ttyS0): while the simulator's link
+  // is gone, the run must wait for that link, not open the other port and record nothing more.
+  void recordFollowsItsMappingThroughSeveralRestarts() {
+    PortsFolder folder;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("restarts.csv");
+    auto sim = std::make_unique<SimProcess>(folder, 1);
+    QVERIFY(sim->Started());
+    CliProcess cli({"record", "--port", "1", "--output", file});
+    QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= 5, kWait);
+    constexpr int kRestarts = 3;
+    int descriptorsAfterFirst = 0;
+    for (int restart = 1; restart <= kRestarts; ++restart) {
+      StopInstrument(sim);
+      QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().count("lost Comm Port 1") == restart, kWait);
+      const long long rowsAtLoss = DataRows(file);
+      // Long enough for a reopen attempt or two against the missing link.
+      QTest::qWait(1500);
+      QCOMPARE(DataRows(file), rowsAtLoss);
+      sim = std::make_unique<SimProcess>(folder, 1);
+      QVERIFY(sim->Started());
+      QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().count("is open again") == restart, kWait);
+      QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= rowsAtLoss + 5, kWait);
+      const int descriptors = vevedo::cli::testing::OpenDescriptors(cli.Pid());
+      if (restart == 1) descriptorsAfterFirst = descriptors;
+      QVERIFY2(descriptors <= descriptorsAfterFirst,
+               qPrintable(QString("%1 descriptors after restart %2, %3 after the first")
+                              .arg(descriptors)
+                              .arg(restart)
+                              .arg(descriptorsAfterFirst)));
+    }
+    QCOMPARE(cli.Interrupt(), 0);
+    const QString errors = QString::fromUtf8(cli.Errors());
+    QVERIFY2(!errors.contains("/dev/ttyS"), qPrintable(errors));
+    QCOMPARE(errors.count("is open again"), kRestarts);
+
+    // Every reading the simulator sent while the run was connected is a row: at 10 a second
+    // the rows follow each other closely except across the restarts.
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const auto rows = ReadCsv(in.readAll());
+    int gaps = 0;
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+      if (std::stod(rows[i][1]) - std::stod(rows[i - 1][1]) >= 0.5) ++gaps;
+    }
+    QCOMPARE(gaps, kRestarts);
   }
 };
 
