@@ -7,6 +7,7 @@ namespace vevedo::line {
 TcpLine::TcpLine(const LineAddress& address, const LineSettings& settings, QObject* parent)
     : Line(address, parent), settings_(settings) {
   limit_.setSingleShot(true);
+  limit_.setTimerType(Qt::PreciseTimer);
   limit_.setInterval(kConnectLimit);
   connect(&limit_, &QTimer::timeout, this, &TcpLine::TimedOut);
   connect(&socket_, &QTcpSocket::connected, this, &TcpLine::Connected);

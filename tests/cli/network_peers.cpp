@@ -52,14 +52,15 @@ bool Ser2net::Start(const QString& device) {
   process_.start(QStandardPaths::findExecutable("ser2net", {"/usr/sbin", "/usr/bin"}),
                  {"-n", "-c", path, "-P", dir_.filePath("ser2net.pid")});
   if (!process_.waitForStarted(5000)) return false;
-  // Listening once a connection is taken (it is closed again at once).
+  // Listening once the system lists the port as such; a connection to find out would make it
+  // open the device and be busy with closing it when the test's own connection comes.
+  const QString listening = QString(":%1 00000000:0000 0A").arg(port_, 4, 16, QChar('0')).toUpper();
   return QTest::qWaitFor(
              [&] {
-               QTcpSocket probe;
-               probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
-               const bool up = probe.waitForConnected(200);
-               probe.abort();
-               return up || process_.state() == QProcess::NotRunning;
+               QFile table("/proc/net/tcp");
+               return (table.open(QIODevice::ReadOnly) &&
+                       QString::fromLatin1(table.readAll()).toUpper().contains(listening)) ||
+                      process_.state() == QProcess::NotRunning;
              },
              10000) &&
          process_.state() == QProcess::Running;
