@@ -91,11 +91,13 @@ void TcpLine::SocketFailed() {
   const QAbstractSocket::SocketError error = socket_.error();
   const std::string words = socket_.errorString().toStdString();
   if (state_ == State::kOpen) {
+    OpenOutcome why{OpenFailure::kLost, error == QAbstractSocket::RemoteHostClosedError
+                                            ? "the far end closed the connection"
+                                            : "the connection failed (" + words + ")"};
+    state_ = State::kClosed;  // first: the abort reports the disconnection again
     socket_.abort();
     telnet_.reset();
-    SetLost({OpenFailure::kLost, error == QAbstractSocket::RemoteHostClosedError
-                                     ? "the far end closed the connection"
-                                     : "the connection failed (" + words + ")"});
+    SetLost(std::move(why));
     return;
   }
   switch (error) {
