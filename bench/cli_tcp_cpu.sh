@@ -46,12 +46,5 @@ bench_until_ok 10 listening || bench_fail "ser2net did not listen"
 program_pid=$!
 echo "$bench_name: vevedo-cli $program_pid records from tcp://127.0.0.1:$port" >&2
 
-printf '%-8s %9s %12s %12s %10s %10s\n' phase seconds "cpu %core" "readings/s" "RSS0 KiB" \
-  "RSS1 KiB"
-while bench_next_phase; do
-  [[ $phase_name == start ]] && continue
-  awk -v n="$phase_name" -v s="$phase_seconds" -v t="$phase_ticks" -v hz="$bench_ticks" \
-    -v c="$phase_consumed" -v r0="$phase_rss0" -v r1="$phase_rss1" \
-    'BEGIN { printf "%-8s %9.2f %12.2f %12.0f %10d %10d\n", n, s, 100 * t / hz / s, c / s, r0, r1 }'
-done
+bench_phase_table
 kill -0 "$program_pid" 2>/dev/null || bench_fail "vevedo-cli ended early: $(cat "$bench_work/cli.log")"

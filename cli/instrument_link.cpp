@@ -21,12 +21,10 @@ InstrumentLink::InstrumentLink(PortAddress address, QObject* parent)
 InstrumentLink::~InstrumentLink() { Close(); }
 
 OpenOutcome InstrumentLink::Route() {
-  static const line::LineSettings kSettings =
-      *line::ParseLineSettings(line::kInstrumentLineSettings);
   const line::PortRoute route = resolver_.Resolve();
   if (!route.address) return route.failure;
   if (!line_ || line_->Address() != *route.address) {
-    line_ = line::Line::Make(*route.address, kSettings);
+    line_ = line::Line::Make(*route.address, line::InstrumentLineSettings());
     connect(line_.get(), &line::Line::readyRead, this, &InstrumentLink::DataArrived);
     connect(line_.get(), &line::Line::lost, this, &InstrumentLink::Lost);
     connect(line_.get(), &line::Line::opened, this, [this] {

@@ -23,8 +23,6 @@ struct Probe {
 // Tries every port at once and closes each again as soon as it has answered, so sixteen device
 // servers that do not answer cost one connect limit, not sixteen.
 std::vector<Probe> ProbeAll() {
-  static const line::LineSettings kSettings =
-      *line::ParseLineSettings(line::kInstrumentLineSettings);
   std::vector<Probe> probes;
   for (int number = platform::kFirstPortNumber; number <= platform::kLastPortNumber; ++number) {
     Probe probe;
@@ -37,7 +35,7 @@ std::vector<Probe> ProbeAll() {
   int waiting = 0;
   for (Probe& probe : probes) {
     if (probe.outcome) continue;
-    probe.line = line::Line::Make(*probe.route.address, kSettings);
+    probe.line = line::Line::Make(*probe.route.address, line::InstrumentLineSettings());
     line::Line* line = probe.line.get();
     ++waiting;
     const auto settle = [&, line, outcome = &probe.outcome](line::OpenOutcome result) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/serial_port.h"
+
 namespace vevedo::line {
 namespace {
 
@@ -57,6 +59,11 @@ std::optional<LineSettings> ParseLineSettings(std::string_view text) {
   settings.baud = *baud;
   settings.dataBits = *dataBits;
   settings.stopBits = *stopBits;
+  return settings;
+}
+
+LineSettings InstrumentLineSettings() {
+  static const LineSettings settings = *ParseLineSettings(platform::kLineSettings);
   return settings;
 }
 

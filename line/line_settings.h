@@ -18,11 +18,11 @@ struct LineSettings {
   friend bool operator==(const LineSettings&, const LineSettings&) = default;
 };
 
-// The instrument's line: 9600 baud, no parity, 8 data bits, 1 stop bit.
-inline constexpr std::string_view kInstrumentLineSettings = "9600,N,8,1";
-
 // Reads "9600,N,8,1" (blanks around the parts and the parity's case do not matter): parity N, E
 // or O, 5 to 8 data bits, 1 or 2 stop bits. Anything else is no setting.
 std::optional<LineSettings> ParseLineSettings(std::string_view text);
+
+// The instrument's line, as the serial port seam's settings text gives it: 9600,N,8,1.
+LineSettings InstrumentLineSettings();
 
 }  // namespace vevedo::line

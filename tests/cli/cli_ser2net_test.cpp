@@ -2,17 +2,12 @@
 // 127.0.0.1, raw and with the COM-PORT-OPTION, reached by address and through a Comm Port mapped
 // in the ports folder; stopped and started again in the middle of a recording.
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 #include "tests/cli/network_peers.h"
@@ -20,9 +15,12 @@
 
 using vevedo::cli::testing::CliProcess;
 using vevedo::cli::testing::CliRun;
+using vevedo::cli::testing::CsvDataRows;
+using vevedo::cli::testing::HttpGet;
 using vevedo::cli::testing::ReadCsv;
 using vevedo::cli::testing::RunCliServing;
 using vevedo::cli::testing::Ser2net;
+using vevedo::cli::testing::ServedPort;
 using vevedo::testing::PortsFolder;
 using vevedo::testing::SimProcess;
 
@@ -34,31 +32,6 @@ constexpr int kWait = 30000;
 
 QString PtyOf(const PortsFolder& folder, int port) {
   return QFileInfo(folder.LinkPath(port)).symLinkTarget();
-}
-
-long long DataRows(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  return static_cast<long long>(ReadCsv(file.readAll()).size()) - 1;  // less the header
-}
-
-QByteArray Get(const QString& url) {
-  QNetworkAccessManager network;
-  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray body =
-      reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-  reply->deleteLater();
-  return body;
-}
-
-int ServedPort(CliProcess& cli) {
-  const QRegularExpression said("serving http://127\\.0\\.0\\.1:(\\d+)/metrics");
-  const QRegularExpressionMatch match = said.match(QString::fromUtf8(cli.Errors()));
-  return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 void Modes() {
@@ -120,7 +93,7 @@ class CliThroughSer2net : public QObject {
                     telnetServer.Address(), "--listen", "127.0.0.1:0"});
     QTRY_VERIFY_WITH_TIMEOUT(ServedPort(cli) > 0, kWait);
     const QString metrics =
-        QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(ServedPort(cli))));
+        QString::fromUtf8(HttpGet(QString("http://127.0.0.1:%1/metrics").arg(ServedPort(cli))));
     for (const auto& [label, serialNumber] :
          {std::pair{QString("2"), QString("SERL000000000002")},
           std::pair{rawServer.Address(), QString("RAWT000000000003")},
@@ -150,21 +123,21 @@ class CliThroughSer2net : public QObject {
     QTemporaryDir dir;
     const QString file = dir.filePath("network.csv");
     CliProcess cli({"record", "--port", "5", "--output", file});
-    QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= 5, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(CsvDataRows(file) >= 5, kWait);
 
     server.Stop();
     const QString lost = "lost Comm Port 5 (" + server.Address() + ")";
     QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(cli.Errors()).contains(lost), kWait);
-    const long long rowsAtLoss = DataRows(file);
+    const long long rowsAtLoss = CsvDataRows(file);
     const int descriptorsAtLoss = vevedo::cli::testing::OpenDescriptors(cli.Pid());
     // Several reconnection attempts fail while the device server is away.
     QTest::qWait(2500);
-    QCOMPARE(DataRows(file), rowsAtLoss);
+    QCOMPARE(CsvDataRows(file), rowsAtLoss);
     QVERIFY(vevedo::cli::testing::OpenDescriptors(cli.Pid()) <= descriptorsAtLoss + 1);
 
     QVERIFY(server.Start(PtyOf(folder, 2)));
     QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().contains("is open again"), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= rowsAtLoss + 5, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(CsvDataRows(file) >= rowsAtLoss + 5, kWait);
     QCOMPARE(cli.Process().state(), QProcess::Running);
     QVERIFY2(QString::fromUtf8(cli.Errors()).count(lost) == 1, cli.Errors().constData());
     QCOMPARE(cli.Interrupt(), 0);

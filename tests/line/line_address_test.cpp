@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"9600,N,8,3", std::nullopt}, SettingsCase{"", std::nullopt}));
 
 TEST(InstrumentLineSettings, Are9600NoParity8Data1Stop) {
-  EXPECT_EQ(ParseLineSettings(kInstrumentLineSettings), (LineSettings{9600, Parity::kNone, 8, 1}));
+  EXPECT_EQ(InstrumentLineSettings(), (LineSettings{9600, Parity::kNone, 8, 1}));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ using vevedo::cli::testing::FreeTcpPort;
 using vevedo::cli::testing::Ser2net;
 using vevedo::testing::ApplicationRig;
 using vevedo::testing::kWait;
+using vevedo::testing::LabelText;
 using vevedo::testing::MessageLabel;
 using vevedo::testing::OkButton;
 using vevedo::testing::PickEntry;
@@ -38,11 +39,6 @@ bool MapPort(const ApplicationRig& rig, int port, const QString& address) {
   QFile file(rig.folder.Path() + QString("/com%1").arg(port));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return file.write(address.toUtf8() + "\n") > 0;
-}
-
-QString LabelText(MainWindowWidget* main, const char* name) {
-  auto* label = qobject_cast<QLabel*>(main->Binder().Widget(name));
-  return label != nullptr ? label->text() : QString();
 }
 
 QString PtyOf(const ApplicationRig& rig, int port) {
