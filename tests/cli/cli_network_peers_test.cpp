@@ -4,16 +4,22 @@
 // would give: 2 cannot open, 3 no answer.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <memory>
 
 #include "tests/cli/network_peers.h"
+#include "tests/ui/support/qt_test_support.h"
 
 using vevedo::cli::testing::CliRun;
 using vevedo::cli::testing::DeafAddress;
 using vevedo::cli::testing::FreeTcpPort;
 using vevedo::cli::testing::RunCliServing;
 using vevedo::cli::testing::ScriptedPeer;
+using vevedo::testing::PortsFolder;
 
 namespace {
 
@@ -106,6 +112,54 @@ class CliNetworkPeers : public QObject {
     QVERIFY(run.out.isEmpty());
     QVERIFY2(elapsed < 2000 + 3000, qPrintable(QString::number(elapsed)));
     QCOMPARE(peer.Accepted(), 1);
+  }
+
+  void portsListsNetworkMappingsAndWhetherTheyAnswer() {
+    PortsFolder folder;
+    ScriptedPeer answering(ScriptedPeer::Script::kSilent);
+    DeafAddress deaf;
+    QVERIFY(deaf.Ready());
+    const int refusing = FreeTcpPort();
+    const auto map = [&](int port, const QString& text) {
+      QFile file(folder.Path() + QString("/com%1").arg(port));
+      return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8() + "\n") > 0;
+    };
+    const QString up = QString("tcp://127.0.0.1:%1").arg(answering.Port());
+    const QString down = QString("rfc2217://127.0.0.1:%1").arg(refusing);
+    const QString silent = QString("tcp://127.0.0.1:%1").arg(deaf.Port());
+    QVERIFY(map(3, up) && map(4, down) && map(5, silent) && map(6, "lab-7 port 4"));
+    folder.Missing(7);
+
+    qint64 elapsed = 0;
+    const CliRun text = RunCliServing({"ports"}, kLimit, &elapsed);
+    QCOMPARE(text.exitCode, 0);
+    // Every address is tried at once: one connect limit for all of them.
+    QVERIFY2(elapsed < 6000, qPrintable(QString::number(elapsed)));
+    const QStringList lines = QString::fromUtf8(text.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    const auto line = [&](int port) { return lines[port - 1].simplified(); };
+    QCOMPARE(line(3), QString("Comm Port 3 %1 available").arg(up));
+    QCOMPARE(line(4), QString("Comm Port 4 %1 refused (connection refused)").arg(down));
+    QCOMPARE(line(5), QString("Comm Port 5 %1 error (no answer within 3 s)").arg(silent));
+    QVERIFY2(line(6).startsWith(QString("Comm Port 6 %1/com6 error (").arg(folder.Path())),
+             qPrintable(line(6)));
+    QVERIFY2(line(6).contains("holds no address"), qPrintable(line(6)));
+    QCOMPARE(line(7), QString("Comm Port 7 %1 missing").arg(folder.LinkPath(7)));
+
+    const CliRun json = RunCliServing({"ports", "--json"}, kLimit);
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray ports = QJsonDocument::fromJson(json.out).array();
+    QCOMPARE(ports.size(), 16);
+    const QJsonObject third = ports[2].toObject();
+    QCOMPARE(third["device"].toString(), up);
+    QCOMPARE(third["network"].toBool(), true);
+    QCOMPARE(third["available"].toBool(), true);
+    const QJsonObject fourth = ports[3].toObject();
+    QCOMPARE(fourth["state"].toString(), QString("refused"));
+    QCOMPARE(fourth["available"].toBool(), false);
+    QCOMPARE(ports[6].toObject()["network"].toBool(), false);
+    // Both runs asked the answering peer.
+    QVERIFY(answering.Accepted() >= 2);
   }
 };
 
