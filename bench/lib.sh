@@ -10,6 +10,7 @@
 #   bench_start_feeder PHASE...    live_feeder on Comm Port 1; the first phase must be start:S
 #   bench_start_program OPTION...  the program, taken through Startup, Comm Port 1 and OK
 #   bench_next_phase               waits for the end of the feeder's next phase (see below)
+#   bench_phase_table              prints a row per phase: CPU, readings a second, memory
 #   bench_stop                     ends the program and the feeder
 #
 # Needs Xvfb, xdpyinfo (x11-utils) and xdotool; the targets vevedo and live_feeder built.
@@ -167,5 +168,18 @@ bench_next_phase() {
     else
       return 1
     fi
+  done
+}
+
+# One row for every phase after the start: its length, the program's share of one core, the
+# readings it read a second, and its resident memory at the phase's start and end.
+bench_phase_table() {
+  printf '%-8s %9s %12s %12s %10s %10s\n' phase seconds "cpu %core" "readings/s" "RSS0 KiB" \
+    "RSS1 KiB"
+  while bench_next_phase; do
+    [[ $phase_name == start ]] && continue
+    awk -v n="$phase_name" -v s="$phase_seconds" -v t="$phase_ticks" -v hz="$bench_ticks" \
+      -v c="$phase_consumed" -v r0="$phase_rss0" -v r1="$phase_rss1" \
+      'BEGIN { printf "%-8s %9.2f %12.2f %12.0f %10d %10d\n", n, s, 100 * t / hz / s, c / s, r0, r1 }'
   done
 }

@@ -20,12 +20,5 @@ bench_start_feeder start:3 "80:$seconds" "10:$seconds" "idle:$seconds" "flood:$s
 # shellcheck disable=SC2119  # no options: the program as it starts by default
 bench_start_program
 
-printf '%-8s %9s %12s %12s %10s %10s\n' phase seconds "cpu %core" "readings/s" "RSS0 KiB" \
-  "RSS1 KiB"
-while bench_next_phase; do
-  [[ $phase_name == start ]] && continue
-  awk -v n="$phase_name" -v s="$phase_seconds" -v t="$phase_ticks" -v hz="$bench_ticks" \
-    -v c="$phase_consumed" -v r0="$phase_rss0" -v r1="$phase_rss1" \
-    'BEGIN { printf "%-8s %9.2f %12.2f %12.0f %10d %10d\n", n, s, 100 * t / hz / s, c / s, r0, r1 }'
-done
+bench_phase_table
 kill -0 "$program_pid" 2>/dev/null || bench_fail "the program ended early"

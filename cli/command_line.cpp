@@ -15,7 +15,9 @@ namespace vevedo::cli {
 namespace {
 
 constexpr const char* kPortHelp = "Comm Port number, 1 to 16 (see vevedo-cli ports)";
-constexpr const char* kDeviceHelp = "a serial device named directly, instead of --port";
+constexpr const char* kDeviceHelp =
+    "instead of --port: a serial device path, or a device server on the network as "
+    "tcp://HOST:PORT (raw bytes) or rfc2217://HOST:PORT (Telnet with the line settings)";
 
 std::optional<double> ParseDecimal(std::string_view text) {
   double value = 0;
@@ -41,7 +43,7 @@ void AddPorts(CLI::App* sub, Raw& raw, bool many) {
   auto* port = sub->add_option("--port", raw.portNumbers, kPortHelp)
                    ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
                    ->type_name("N");
-  auto* device = sub->add_option("--device", raw.devices, kDeviceHelp)->type_name("PATH");
+  auto* device = sub->add_option("--device", raw.devices, kDeviceHelp)->type_name("PATH|ADDRESS");
   if (!many) {
     port->expected(1);
     device->expected(1);
@@ -93,18 +95,20 @@ std::string UsageLine(Subcommand subcommand) {
     case Subcommand::kPorts:
       return "Usage: vevedo-cli ports [--json]";
     case Subcommand::kInfo:
-      return "Usage: vevedo-cli info (--port N | --device PATH) [--json] [--timeout SECONDS]";
+      return "Usage: vevedo-cli info (--port N | --device PATH|ADDRESS) [--json] [--timeout "
+             "SECONDS]";
     case Subcommand::kRecord:
-      return "Usage: vevedo-cli record (--port N | --device PATH) [--output FILE] "
+      return "Usage: vevedo-cli record (--port N | --device PATH|ADDRESS) [--output FILE] "
              "[--duration 90s|15m|2h] [--count K] [--total] [--timeout SECONDS]";
     case Subcommand::kSet:
-      return "Usage: vevedo-cli set (--port N | --device PATH) --password PPPP [--yes] "
+      return "Usage: vevedo-cli set (--port N | --device PATH|ADDRESS) --password PPPP [--yes] "
              "[--timeout SECONDS] KEY=VALUE ...";
     case Subcommand::kServe:
-      return "Usage: vevedo-cli serve (--port N | --device PATH)... [--listen HOST:PORT] "
+      return "Usage: vevedo-cli serve (--port N | --device PATH|ADDRESS)... [--listen HOST:PORT] "
              "[--timeout SECONDS]";
     case Subcommand::kRun:
-      return "Usage: vevedo-cli run (--port N | --device PATH) --password PPPP --profile FILE "
+      return "Usage: vevedo-cli run (--port N | --device PATH|ADDRESS) --password PPPP --profile "
+             "FILE "
              "[--output FILE.csv] [--ramp-step SECONDS] [--on-stop SETPOINT] [--force] "
              "[--timeout SECONDS]";
   }
@@ -122,7 +126,10 @@ namespace {
 
 // The subcommands and their options; what CLI11 cannot check alone is left in `raw`.
 std::map<CLI::App*, Subcommand> DeclareSubcommands(CLI::App& app, Options& options, Raw& raw) {
-  CLI::App* ports = app.add_subcommand("ports", "list Comm Port 1 to 16 and whether each opens");
+  CLI::App* ports = app.add_subcommand(
+      "ports",
+      "list Comm Port 1 to 16, where each leads and whether it opens (a network mapping in the "
+      "ports folder: whether its device server answers)");
   ports->add_flag("--json", options.json, "one JSON array on standard output");
 
   CLI::App* info = app.add_subcommand("info", "read and print the instrument's configuration");
@@ -209,11 +216,13 @@ std::string SubcommandList(const CLI::App& app) {
 std::optional<std::string> TakeRawValues(const Raw& raw, Options& options) {
   for (int number : raw.portNumbers) options.ports.push_back({number, {}});
   for (const std::string& device : raw.devices) {
-    if (device.empty()) return "--device needs a path";
+    if (device.empty()) return "--device needs a path or an address";
+    std::string error;
+    if (!line::ParseLineAddress(device, &error)) return "--device " + device + ": " + error;
     options.ports.push_back({0, device});
   }
   if (options.subcommand != Subcommand::kPorts && options.ports.empty()) {
-    return "name the instrument's port with --port N or --device PATH";
+    return "name the instrument's port with --port N or --device PATH|ADDRESS";
   }
   options.timeout =
       std::chrono::milliseconds(static_cast<long long>(std::round(raw.timeoutSeconds * 1000)));

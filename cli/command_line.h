@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/port_opening.h"
+#include "line/port_route.h"
 
 namespace vevedo::cli {
+
+using line::PortAddress;
 
 enum class Subcommand { kPorts, kInfo, kRecord, kSet, kServe, kRun };
 

@@ -7,34 +7,63 @@
 namespace vevedo::cli {
 
 InstrumentLink::InstrumentLink(PortAddress address, QObject* parent)
-    : QObject(parent), address_(std::move(address)) {
+    : QObject(parent), resolver_(std::move(address)) {
   pumpTimer_.setSingleShot(true);
   pumpTimer_.setTimerType(Qt::PreciseTimer);
+  // One attempt a second, each started when the last has ended: a device server that does not
+  // answer costs one socket at a time, never a pile of them.
+  reopenTimer_.setSingleShot(true);
   reopenTimer_.setInterval(static_cast<int>(kReopenInterval.count()));
   connect(&pumpTimer_, &QTimer::timeout, this, &InstrumentLink::Pump);
   connect(&reopenTimer_, &QTimer::timeout, this, &InstrumentLink::TryReopen);
-  connect(&port_, &QSerialPort::readyRead, this, &InstrumentLink::DataArrived);
-  connect(&port_, &QSerialPort::errorOccurred, this, &InstrumentLink::ErrorOccurred);
 }
 
 InstrumentLink::~InstrumentLink() { Close(); }
 
-OpenOutcome InstrumentLink::Open() {
-  if (port_.isOpen()) return {};
-  const OpenOutcome outcome = OpenPort(port_, address_);
-  if (outcome.Ok()) {
-    // Bytes left from before are not the answer to anything sent now.
-    port_.clear(QSerialPort::Input);
-    decoder_.Pending().clear();
+OpenOutcome InstrumentLink::Route() {
+  const line::PortRoute route = resolver_.Resolve();
+  if (!route.address) return route.failure;
+  if (!line_ || line_->Address() != *route.address) {
+    line_ = line::Line::Make(*route.address, line::InstrumentLineSettings());
+    connect(line_.get(), &line::Line::readyRead, this, &InstrumentLink::DataArrived);
+    connect(line_.get(), &line::Line::lost, this, &InstrumentLink::Lost);
+    connect(line_.get(), &line::Line::opened, this, [this] {
+      if (!std::exchange(reopening_, false)) return;
+      Opened();
+      // A line that drops again at once (a device server still starting) was never back.
+      if (!IsOpen()) return;
+      told_ = false;
+      if (onReopened) onReopened();
+    });
+    connect(line_.get(), &line::Line::openFailed, this, [this] {
+      if (std::exchange(reopening_, false)) reopenTimer_.start();
+    });
   }
+  return {};
+}
+
+OpenOutcome InstrumentLink::Open() {
+  if (IsOpen()) return {};
+  reopening_ = false;
+  OpenOutcome outcome = Route();
+  if (outcome.Ok()) outcome = line::OpenAndWait(*line_);
+  if (outcome.Ok()) Opened();
   return outcome;
+}
+
+void InstrumentLink::Opened() {
+  // Bytes left from before are not the answer to anything sent now.
+  line_->Pull();
+  line_->Read();
+  decoder_.Pending().clear();
 }
 
 void InstrumentLink::Close() {
   reopenTimer_.stop();
   pumpTimer_.stop();
   queue_.clear();
-  if (port_.isOpen()) port_.close();
+  reopening_ = false;
+  if (line_) line_->Close();
 }
 
 void InstrumentLink::Send(std::string_view commandText) {
@@ -55,10 +84,7 @@ void InstrumentLink::Pump() {
   queue_.pop_front();
   lastWrite_ = now;
   // As the window's pump does: a frame that cannot be written is lost, not retried.
-  if (port_.isOpen()) {
-    port_.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
-    port_.flush();  // onto the line now, so the pace holds on the wire, not just in the buffer
-  }
+  if (IsOpen()) line_->Write(frame);
   if (!queue_.empty()) pumpTimer_.start(static_cast<int>(kCommandPace.count()));
 }
 
@@ -71,7 +97,7 @@ int InstrumentLink::Listen(ReplyListener listener) {
 void InstrumentLink::Unlisten(int id) { listeners_.erase(id); }
 
 void InstrumentLink::DataArrived() {
-  const QByteArray data = port_.readAll();
+  const QByteArray data = line_->Read();
   decoder_.Feed(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
                           static_cast<std::size_t>(data.size())));
   protocol::Frame frame;
@@ -95,31 +121,25 @@ void InstrumentLink::DataArrived() {
   }
 }
 
-void InstrumentLink::ErrorOccurred(QSerialPort::SerialPortError error) {
-  // Qt reports these without end while a vanished device stays open, so the port is closed at
-  // the first one.
-  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
-  std::string reason = "the device went away";
-  if (const QString detail = port_.errorString(); !detail.isEmpty() && detail != "Unknown error") {
-    reason += " (" + detail.toStdString() + ")";
-  }
-  port_.clearError();
-  port_.close();
+void InstrumentLink::Lost(const OpenOutcome& why) {
   pumpTimer_.stop();
   queue_.clear();
   decoder_.Pending().clear();
-  if (onLost) onLost(reason);
+  lastLoss_ = why.detail.empty() ? "the line went away" : why.detail;
+  if (onLost && !std::exchange(told_, true)) onLost(lastLoss_);
   if (reopen_) reopenTimer_.start();
+  emit lineLost();
 }
 
 void InstrumentLink::TryReopen() {
-  if (port_.isOpen()) {
-    reopenTimer_.stop();
+  if (IsOpen() || reopening_) return;
+  if (!Route().Ok()) {
+    reopenTimer_.start();  // the mapping is not back yet
     return;
   }
-  if (!Open().Ok()) return;
-  reopenTimer_.stop();
-  if (onReopened) onReopened();
+  // Opened or failed arrives through the line's signals (a serial port's before Open returns).
+  reopening_ = true;
+  line_->Open();
 }
 
 }  // namespace vevedo::cli

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSerialPort>
 #include <QTimer>
 #include <chrono>
 #include <deque>
@@ -11,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/port_opening.h"
+#include "line/line.h"
+#include "line/port_route.h"
 #include "protocol/command_set.h"
 #include "protocol/frame_decoder.h"
 #include "protocol/instrument_state.h"
@@ -19,13 +19,19 @@
 
 namespace vevedo::cli {
 
-// vevedo-cli's link to one instrument: the port opened exclusively, commands written at the
+using line::OpenFailure;
+using line::OpenOutcome;
+using line::PortAddress;
+
+// vevedo-cli's link to one instrument: its line opened (a serial port exclusively, or a device
+// server on the network), commands written at the
 // window's pace (one frame every 100 ms), received bytes cut into frames and every reply whose
 // check value holds applied to an InstrumentState. It never polls: the instrument pushes "Flow"
 // replies on its own, and everything here runs from the event loop.
 //
-// When the device vanishes (adapter unplugged, peer gone) the link closes the port, tells its
-// owner once and, if asked to, tries to reopen the port once a second until it is back.
+// When the line goes (adapter unplugged, peer gone, device server stopped) the link closes it,
+// tells its owner once and, if asked to, tries to reopen it once a second until it is back: one
+// attempt at a time, each bounded, on the same mapping in the ports folder (never another port).
 class InstrumentLink : public QObject {
   Q_OBJECT
 
@@ -39,10 +45,13 @@ class InstrumentLink : public QObject {
   explicit InstrumentLink(PortAddress address, QObject* parent = nullptr);
   ~InstrumentLink() override;
 
+  // Opens the line, waiting for a network line (at most line::Line::kConnectLimit).
   OpenOutcome Open();
   void Close();
-  bool IsOpen() const { return port_.isOpen(); }
-  const PortAddress& Address() const { return address_; }
+  bool IsOpen() const { return line_ != nullptr && line_->IsOpen(); }
+  const PortAddress& Address() const { return resolver_.Name(); }
+  // "Comm Port 3 (/dev/ttyUSB0)", "tcp://lab-7:4001" ...: the line as messages name it.
+  std::string Describe() const { return resolver_.Describe(); }
 
   // Frames the command text and queues it; frames leave one per kCommandPace, in order.
   void Send(std::string_view commandText);
@@ -55,23 +64,37 @@ class InstrumentLink : public QObject {
 
   // After a loss, try to reopen the port once a second (off by default: a short command ends).
   void SetReopen(bool reopen) { reopen_ = reopen; }
+  bool Reopens() const { return reopen_; }
   // Called once when the open port is lost, with the reason, and once when it is open again.
   std::function<void(const std::string& reason)> onLost;
   std::function<void()> onReopened;
+  // Why the line was last lost; empty while it never was.
+  const std::string& LastLoss() const { return lastLoss_; }
 
+ signals:
+  // The open line was lost (after onLost): a wait for replies can end at once.
+  void lineLost();
+
+ public:
   const protocol::InstrumentState& State() const { return state_; }
   long long RejectedFrames() const { return rejected_; }
   // When the last "Flow" reply arrived, if one has.
   std::optional<std::chrono::steady_clock::time_point> LastReading() const { return lastReading_; }
 
  private:
+  // Finds where the line leads now and makes its line object when that changed.
+  OpenOutcome Route();
+  void Opened();
   void DataArrived();
-  void ErrorOccurred(QSerialPort::SerialPortError error);
+  void Lost(const OpenOutcome& why);
   void Pump();
   void TryReopen();
 
-  PortAddress address_;
-  QSerialPort port_;
+  line::PortResolver resolver_;
+  std::unique_ptr<line::Line> line_;
+  bool reopening_ = false;
+  std::string lastLoss_;
+  bool told_ = false;  // the owner has been told of a loss and not yet of the line's return
   QTimer pumpTimer_;
   QTimer reopenTimer_;
   std::deque<protocol::Frame> queue_;

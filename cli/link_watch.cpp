@@ -7,12 +7,12 @@ LinkWatch::LinkWatch(InstrumentLink& link, std::ostream& err, QObject* parent)
   link_.SetReopen(true);
   link_.onLost = [this](const std::string& reason) {
     silent_ = true;  // said here; "again" follows with the first reading
-    err_ << "vevedo-cli: lost " << link_.Address().Describe() << ": " << reason
+    err_ << "vevedo-cli: lost " << link_.Describe() << ": " << reason
          << "; trying to reopen it every second\n";
     err_.flush();
   };
   link_.onReopened = [this] {
-    err_ << "vevedo-cli: " << link_.Address().Describe() << " is open again\n";
+    err_ << "vevedo-cli: " << link_.Describe() << " is open again\n";
     err_.flush();
     link_.Send(protocol::CommandText(protocol::Command::Sync));
   };
@@ -32,12 +32,12 @@ void LinkWatch::Check() {
   const bool up = Up();
   if (!up && !silent_) {
     silent_ = true;
-    err_ << "vevedo-cli: no reading from the instrument on " << link_.Address().Describe()
-         << " for " << kSilence.count() / 1000 << " s; waiting\n";
+    err_ << "vevedo-cli: no reading from the instrument on " << link_.Describe() << " for "
+         << kSilence.count() / 1000 << " s; waiting\n";
     err_.flush();
   } else if (up && silent_) {
     silent_ = false;
-    err_ << "vevedo-cli: readings from " << link_.Address().Describe() << " again\n";
+    err_ << "vevedo-cli: readings from " << link_.Describe() << " again\n";
     err_.flush();
   }
 }

@@ -249,7 +249,7 @@ class SetpointProgram {
     if (finished_) return;
     if (awaitingLastRow_) {
       ClearStatus();
-      err_ << "vevedo-cli: no reading from the instrument on " << link_.Address().Describe()
+      err_ << "vevedo-cli: no reading from the instrument on " << link_.Describe()
            << " within " << static_cast<double>(options_.timeout.count()) / 1000.0
            << " s after the last set point: the recording ends before it\n";
       Finish(exitAfterLastRow_ == kExitSuccess ? kExitNoAnswer : exitAfterLastRow_);
@@ -257,7 +257,7 @@ class SetpointProgram {
     }
     if (pending_.empty()) return;
     ClearStatus();
-    err_ << "vevedo-cli: no answer from the instrument on " << link_.Address().Describe()
+    err_ << "vevedo-cli: no answer from the instrument on " << link_.Describe()
          << " to the set point " << AskedValue(pending_.front().change, link_.State())
          << Where(pending_.front().send) << " within "
          << static_cast<double>(options_.timeout.count()) / 1000.0 << " s" << LastConfirmed()
@@ -268,8 +268,8 @@ class SetpointProgram {
   void Lost(const std::string& reason) {
     if (finished_) return;
     ClearStatus();
-    err_ << "vevedo-cli: the device on " << link_.Address().Describe() << " vanished (" << reason
-         << ")" << LastConfirmed() << '\n';
+    err_ << "vevedo-cli: the device on " << link_.Describe() << " vanished (" << reason << ")"
+         << LastConfirmed() << '\n';
     Finish(kExitNoAnswer);
   }
 
@@ -406,7 +406,7 @@ int RunProgram(const Options& options, std::ostream& out, std::ostream& err) {
     return UsageError(err, "wrong password: nothing was sent");
   }
   if (state.isMeter.value_or(false)) {
-    return UsageError(err, "the instrument on " + link.Address().Describe() +
+    return UsageError(err, "the instrument on " + link.Describe() +
                                " is a meter: it has no set point to run a program on");
   }
   const double fullScale = state.fullScale.value_or(0.0);

@@ -70,6 +70,7 @@ int RunServe(const Options& options, std::ostream& /*out*/, std::ostream& err) {
     for (const Served& entry : served) {
       record::InstrumentMetrics metrics;
       if (several) {
+        // Each instrument labelled by its port number, or by its device or network address.
         const PortAddress& address = entry.link->Address();
         metrics.port = address.number > 0 ? std::to_string(address.number) : address.device;
       }

@@ -11,7 +11,7 @@ namespace vevedo::cli {
 int OpenLink(InstrumentLink& link, std::ostream& err) {
   const OpenOutcome outcome = link.Open();
   if (outcome.Ok()) return kExitSuccess;
-  err << "vevedo-cli: " << OpenFailureText(link.Address(), outcome) << '\n';
+  err << "vevedo-cli: " << line::OpenFailureText(link.Describe(), outcome) << '\n';
   return kExitPort;
 }
 
@@ -24,6 +24,8 @@ bool WaitForReplies(InstrumentLink& link, const std::function<bool()>& done,
   deadline.setTimerType(Qt::PreciseTimer);  // a coarse timer may end a wait 5 % early
   QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   QObject::connect(&StopSignal::Instance(), &StopSignal::stopRequested, &loop, &QEventLoop::quit);
+  // A line that goes while a short command waits will not answer it.
+  if (!link.Reopens()) QObject::connect(&link, &InstrumentLink::lineLost, &loop, &QEventLoop::quit);
   const int id = link.Listen([&](const protocol::Reply&, std::optional<protocol::Command>) {
     if (done()) loop.quit();
   });
@@ -69,9 +71,14 @@ int ReadConfiguration(InstrumentLink& link, ConfigurationWatch& watch,
     err << "vevedo-cli: interrupted before the instrument had answered\n";
     return kExitNoAnswer;
   }
+  if (!link.IsOpen() && !link.Reopens()) {
+    err << "vevedo-cli: lost " << link.Describe()
+        << " before the instrument had answered: " << link.LastLoss() << '\n';
+    return kExitNoAnswer;
+  }
   const double seconds = static_cast<double>(timeout.count()) / 1000.0;
-  err << "vevedo-cli: no answer from the instrument on " << link.Address().Describe() << " within "
-      << seconds << " s";
+  err << "vevedo-cli: no answer from the instrument on " << link.Describe() << " within " << seconds
+      << " s";
   if (watch.SawAnything()) {
     err << " (missing:";
     for (const std::string& name : watch.Missing(link.State())) err << ' ' << name;

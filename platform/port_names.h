@@ -23,12 +23,9 @@ inline std::string CommPortCaption(int portNumber) {
 // The per-user folder where a port number can be given another device:
 // "$XDG_CONFIG_HOME/vevedo/ports" (by default "$HOME/.config/vevedo/ports"), without a trailing
 // slash. A link "comN" there stands for port N, so a simulated instrument on a pseudo-terminal
-// can be picked like a real serial port. Empty on Windows, where ports are always "COMn".
+// can be picked like a real serial port; a plain file "comN" holding an address stands for a
+// device server on the network (line/port_route.h reads both). Empty on Windows, where ports are
+// always "COMn".
 std::string PortNamesFolder();
-
-// The device to open for port number 1 to 16: "COMn" on Windows; elsewhere the link "comN" in
-// PortNamesFolder() when it exists (even if it points nowhere yet), otherwise "/dev/ttyS{N-1}".
-// An empty text for a number outside 1 to 16.
-std::string PortDeviceName(int portNumber);
 
 }  // namespace vevedo::platform

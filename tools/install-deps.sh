@@ -6,7 +6,7 @@ packages=(cmake g++ clang libclang-rt-14-dev lld ninja-build libgtest-dev libgmo
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation fonts-dejavu-core clang-format
   qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev libcli11-dev prometheus
   desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin libglib2.0-bin xdg-user-dirs
-  man-db)
+  man-db ser2net)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -70,12 +70,17 @@ build_sanitize() { cmake --preset sanitize >/dev/null && cmake --build --preset 
 fuzz() {
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
-  # One fuzzer on each core at once: each keeps its own time.
-  bash fuzz/run.sh build/fuzz 60 receive &
-  local receive=$!
-  local status=0
-  bash fuzz/run.sh build/fuzz 60 decoder || status=$?
-  wait "$receive" || status=$?
+  # Two fuzzers at a time, one on each core; each keeps its own time.
+  local status=0 pair
+  for pair in "receive:60 decoder:60" "telnet:30 hub:30"; do
+    local pids=() fuzzer
+    for fuzzer in $pair; do
+      [[ -f "fuzz/fuzz_${fuzzer%%:*}.cpp" ]] || continue
+      bash fuzz/run.sh build/fuzz "${fuzzer##*:}" "${fuzzer%%:*}" &
+      pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+  done
   return "$status"
 }
 

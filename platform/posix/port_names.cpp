@@ -1,7 +1,6 @@
 #include "platform/port_names.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,16 +32,6 @@ std::string PortNamesFolder() {
       !config.empty() && config.front() == '/' ? std::string(config) : HomeFolder() + "/.config";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/vevedo/ports";
-}
-
-std::string PortDeviceName(int portNumber) {
-  if (portNumber < kFirstPortNumber || portNumber > kLastPortNumber) return {};
-  // lstat, not stat: the link may point at a pseudo-terminal that is not there at this moment,
-  // and the port should then fail to open rather than quietly become a real serial port.
-  const std::string link = PortNamesFolder() + "/com" + std::to_string(portNumber);
-  struct stat info {};
-  if (lstat(link.c_str(), &info) == 0) return link;
-  return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 
 }  // namespace vevedo::platform

@@ -1,81 +1,68 @@
 #include "platform/qt/qt_serial_port.h"
 
-#include <QStringList>
-
-#include "platform/port_names.h"
+#include <QMetaObject>
 
 namespace vevedo::platform {
 
-QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
-  connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::DataArrived);
-  connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::ErrorOccurred);
-}
+QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {}
 
-QtSerialPort::~QtSerialPort() { port_.close(); }
-
-bool QtSerialPort::ApplySettings() {
-  // "baud,parity,data bits,stop bits", as the instrument's line is described.
-  const QStringList parts = QString::fromStdString(settings_).split(',');
-  if (parts.size() != 4) return false;
-  bool ok = false;
-  const int baud = parts[0].trimmed().toInt(&ok);
-  if (!ok) return false;
-  const QString parity = parts[1].trimmed().toUpper();
-  const int dataBits = parts[2].trimmed().toInt();
-  const QString stopBits = parts[3].trimmed();
-  QSerialPort::Parity qparity = QSerialPort::NoParity;
-  if (parity == "E") qparity = QSerialPort::EvenParity;
-  if (parity == "O") qparity = QSerialPort::OddParity;
-  return port_.setBaudRate(baud) && port_.setParity(qparity) &&
-         port_.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
-         port_.setStopBits(stopBits == "2" ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
-         port_.setFlowControl(QSerialPort::NoFlowControl);
+QtSerialPort::~QtSerialPort() {
+  if (line_) line_->Close();
 }
 
 bool QtSerialPort::Open() {
-  if (port_.isOpen()) return false;  // already open, as the port object reports it
-  port_.setPortName(QString::fromStdString(PortDeviceName(portNumber_)));
-  if (!port_.open(QIODevice::ReadWrite)) return false;
-  if (!ApplySettings()) {
-    port_.close();
-    return false;
+  if (IsOpen() || opening_) return false;  // already open, as the port object reports it
+  const std::optional<line::LineSettings> settings = line::ParseLineSettings(settings_);
+  if (!settings) return false;
+  resolver_.SetName({portNumber_, {}});
+  const line::PortRoute route = resolver_.Resolve();
+  if (!route.address) return false;
+  if (!line_ || line_->Address() != *route.address || lineSettings_ != *settings) {
+    line_ = line::Line::Make(*route.address, *settings);
+    lineSettings_ = *settings;
+    connect(line_.get(), &line::Line::readyRead, this, &QtSerialPort::DataArrived);
   }
-  return true;
+  // A network line takes a moment to connect (at most Line::kConnectLimit). The window keeps
+  // painting and its timers keep running meanwhile; the operator's input waits for the answer,
+  // which the start-up dialog and the port menu need before they go on.
+  opening_ = true;
+  const bool open = line::OpenAndWait(*line_, QEventLoop::ExcludeUserInputEvents).Ok();
+  opening_ = false;
+  if (open && !held_.empty()) {
+    line_->Write(held_);
+    held_.clear();
+  }
+  return open;
 }
 
 void QtSerialPort::Close() {
-  if (port_.isOpen()) port_.close();
+  held_.clear();
+  if (line_) line_->Close();
 }
 
 std::vector<std::uint8_t> QtSerialPort::Input() {
-  if (!port_.isOpen()) return {};
-  const bool pulled = port_.bytesAvailable() == 0 && PullWaiting();
-  if (!port_.isOpen()) return {};
-  const QByteArray data = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+  if (!IsOpen()) return {};
+  // Bytes that were waiting before the port was opened (stale input the main window's start
+  // discards) must be taken by this read, not turn up later as if they had just arrived.
+  const bool pulled = line_->BytesAvailable() == 0 && line_->Pull();
+  if (!IsOpen()) return {};
+  const QByteArray data = line_->Read(inputLen_);
   // What the pull brought in beyond one read still needs its notification.
-  if (pulled && !delivering_ && port_.bytesAvailable() > 0) {
+  if (pulled && !delivering_ && line_->BytesAvailable() > 0) {
     QMetaObject::invokeMethod(this, &QtSerialPort::DataArrived, Qt::QueuedConnection);
   }
   return {data.begin(), data.end()};
 }
 
-bool QtSerialPort::PullWaiting() {
-  // QSerialPort fetches from the device only when the event loop gets to it, so bytes that were
-  // waiting before the port was opened (stale input the main window's start discards) would
-  // otherwise slip past this read and turn up later as if they had just arrived.
-  const bool wasDelivering = delivering_;
-  delivering_ = true;  // they are taken here, not announced
-  const bool pulled = port_.waitForReadyRead(0);
-  delivering_ = wasDelivering;
-  if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
-  return pulled;
-}
-
 bool QtSerialPort::Output(std::span<const std::uint8_t> bytes) {
-  if (!port_.isOpen()) return false;
-  const qint64 written =
-      port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  return written == static_cast<qint64>(bytes.size());
+  // The transmit timer may tick while a network line connects; what it hands over then goes out
+  // on the line once it is open, as it would after a switch that took no time.
+  if (opening_) {
+    held_.insert(held_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  if (!IsOpen()) return false;
+  return line_->Write(bytes);
 }
 
 void QtSerialPort::DataArrived() {
@@ -83,20 +70,12 @@ void QtSerialPort::DataArrived() {
   delivering_ = true;
   // One notification per piece; stop if a handler took nothing, so a handler that does not read
   // cannot spin here.
-  while (port_.isOpen() && port_.bytesAvailable() > 0) {
-    const qint64 before = port_.bytesAvailable();
+  while (IsOpen() && line_->BytesAvailable() > 0) {
+    const qint64 before = line_->BytesAvailable();
     onComm_(kComEvReceive);
-    if (port_.isOpen() && port_.bytesAvailable() >= before) break;
+    if (IsOpen() && line_->BytesAvailable() >= before) break;
   }
   delivering_ = false;
-}
-
-void QtSerialPort::ErrorOccurred(QSerialPort::SerialPortError error) {
-  // Qt repeats these errors endlessly while a vanished device stays open.
-  if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-    port_.clearError();
-    port_.close();
-  }
 }
 
 }  // namespace vevedo::platform

@@ -6,9 +6,4 @@ namespace vevedo::platform {
 // Windows names serial ports itself; there is no folder of other names.
 std::string PortNamesFolder() { return {}; }
 
-std::string PortDeviceName(int portNumber) {
-  if (portNumber < kFirstPortNumber || portNumber > kLastPortNumber) return {};
-  return "COM" + std::to_string(portNumber);
-}
-
 }  // namespace vevedo::platform

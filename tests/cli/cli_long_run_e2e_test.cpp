@@ -1,16 +1,12 @@
 // vevedo-cli's long runs against the real simulator: `serve` scraped by a real Prometheus server,
 // and `record` carrying on when the instrument goes away and comes back.
 
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,10 +15,15 @@
 #include <memory>
 
 #include "tests/cli/cli_process.h"
+#include "tests/cli/network_peers.h"
 #include "tests/ui/support/qt_test_support.h"
 
 using vevedo::cli::testing::CliProcess;
+using vevedo::cli::testing::CsvDataRows;
+using vevedo::cli::testing::FreeTcpPort;
+using vevedo::cli::testing::HttpGet;
 using vevedo::cli::testing::ReadCsv;
+using vevedo::cli::testing::ServedPort;
 using vevedo::testing::PortsFolder;
 using vevedo::testing::SimProcess;
 
@@ -30,42 +31,25 @@ namespace {
 
 constexpr int kWait = 30000;
 
-// The body of a GET, or an empty array when it failed.
-QByteArray Get(const QString& url) {
-  QNetworkAccessManager network;
-  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray body =
-      reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-  reply->deleteLater();
-  return body;
-}
-
-int FreeTcpPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
-// The port `serve` says it listens on, once it has said so.
-int ServedPort(CliProcess& cli) {
-  const QRegularExpression said("serving http://127\\.0\\.0\\.1:(\\d+)/metrics");
-  const QRegularExpressionMatch match = said.match(QString::fromUtf8(cli.Errors()));
-  return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
-
 // Ends the simulator as an unplugged adapter ends: the line goes dead and the device's name
 // disappears. (A link left to a dead pseudo-terminal could, on a busy machine, come to name a
 // pseudo-terminal that another test has just been given.)
 void StopInstrument(std::unique_ptr<SimProcess>& sim) { sim.reset(); }
 
-long long DataRows(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  return static_cast<long long>(ReadCsv(file.readAll()).size()) - 1;  // less the header
+// How often the elapsed time jumps by `seconds` or more between two neighbouring rows of a
+// recording; -1 for a row of the wrong width or a time that goes back.
+int Gaps(const QString& path, double seconds) {
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return -1;
+  const auto rows = ReadCsv(in.readAll());
+  int gaps = 0;
+  for (std::size_t i = 2; i < rows.size(); ++i) {
+    if (rows[i].size() != 7) return -1;
+    const double step = std::stod(rows[i][1]) - std::stod(rows[i - 1][1]);
+    if (step < 0) return -1;
+    if (step >= seconds) ++gaps;
+  }
+  return gaps;
 }
 
 }  // namespace
@@ -85,7 +69,7 @@ class CliLongRuns : public QObject {
     const int served = ServedPort(cli);
 
     const QString metrics =
-        QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(served)));
+        QString::fromUtf8(HttpGet(QString("http://127.0.0.1:%1/metrics").arg(served)));
     QVERIFY2(metrics.contains("# TYPE vevedo_mass_flow gauge"), qPrintable(metrics));
     QVERIFY(metrics.contains(
         R"(vevedo_full_scale{serial="PROM000000000001",gas="Nitrogen",unit="scc/s"} 100)"));
@@ -99,7 +83,7 @@ class CliLongRuns : public QObject {
     const double deliveredBefore = delivered.match(metrics).captured(1).toDouble();
     QVERIFY2(delivered.match(metrics).hasMatch(), qPrintable(metrics));
     QTRY_VERIFY_WITH_TIMEOUT(
-        delivered.match(QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(served))))
+        delivered.match(QString::fromUtf8(HttpGet(QString("http://127.0.0.1:%1/metrics").arg(served))))
                 .captured(1)
                 .toDouble() > deliveredBefore + 10,
         kWait);
@@ -128,12 +112,13 @@ class CliLongRuns : public QObject {
     const QString query =
         QString("http://127.0.0.1:%1/api/v1/query?query=vevedo_mass_flow").arg(web);
     QJsonArray result;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (result =
-             QJsonDocument::fromJson(Get(query)).object()["data"].toObject()["result"].toArray(),
-         !result.isEmpty()),
-        60000);
-    qInfo("Prometheus answered: %s", Get(query).constData());
+    QTRY_VERIFY_WITH_TIMEOUT((result = QJsonDocument::fromJson(HttpGet(query))
+                                           .object()["data"]
+                                           .toObject()["result"]
+                                           .toArray(),
+                              !result.isEmpty()),
+                             60000);
+    qInfo("Prometheus answered: %s", HttpGet(query).constData());
     const QJsonObject series = result[0].toObject();
     const QJsonObject labels = series["metric"].toObject();
     QCOMPARE(labels["__name__"].toString(), QString("vevedo_mass_flow"));
@@ -164,7 +149,7 @@ class CliLongRuns : public QObject {
                               .arg(web)
                               .arg(QString::fromUtf8(QUrl::toPercentEncoding(expression)));
       QJsonObject answer;
-      QTRY_VERIFY2_WITH_TIMEOUT((answer = QJsonDocument::fromJson(Get(url)).object(),
+      QTRY_VERIFY2_WITH_TIMEOUT((answer = QJsonDocument::fromJson(HttpGet(url)).object(),
                                  !answer["data"].toObject()["result"].toArray().isEmpty()),
                                 qPrintable(expression + ": " + QJsonDocument(answer).toJson()),
                                 60000);
@@ -174,7 +159,7 @@ class CliLongRuns : public QObject {
     const QString rulesUrl = QString("http://127.0.0.1:%1/api/v1/rules").arg(web);
     QJsonArray rules;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (rules = QJsonDocument::fromJson(Get(rulesUrl))
+        (rules = QJsonDocument::fromJson(HttpGet(rulesUrl))
                      .object()["data"]
                      .toObject()["groups"]
                      .toArray()
@@ -195,7 +180,7 @@ class CliLongRuns : public QObject {
 
     // The instrument gone: the link is down, and says so, while serve runs on.
     StopInstrument(sim);
-    QTRY_VERIFY_WITH_TIMEOUT(Get(QString("http://127.0.0.1:%1/metrics").arg(served))
+    QTRY_VERIFY_WITH_TIMEOUT(HttpGet(QString("http://127.0.0.1:%1/metrics").arg(served))
                                  .contains(R"(vevedo_link_up{serial="PROM000000000001"} 0)"),
                              kWait);
     QCOMPARE(cli.Process().state(), QProcess::Running);
@@ -210,7 +195,7 @@ class CliLongRuns : public QObject {
     CliProcess cli({"serve", "--port", "4", "--port", "5", "--listen", "127.0.0.1:0"});
     QTRY_VERIFY_WITH_TIMEOUT(ServedPort(cli) > 0, kWait);
     const QString metrics =
-        QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(ServedPort(cli))));
+        QString::fromUtf8(HttpGet(QString("http://127.0.0.1:%1/metrics").arg(ServedPort(cli))));
     const QRegularExpression controllerFlow(
         R"(\nvevedo_mass_flow\{port="4",serial="CTRL000000000004",gas="Nitrogen",unit="scc/s"\} 2\d\.\d+\n)");
     const QRegularExpression meterFlow(
@@ -245,7 +230,7 @@ class CliLongRuns : public QObject {
         R"(\r\x1b\[K\d+ readings, \d+\.\d/s, last \d+(\.\d+)? scc/s, 0:0\d)");
     QVERIFY2(line.match(QString::fromUtf8(shown)).hasMatch(), shown.constData());
     QVERIFY(shown.endsWith("\n"));
-    QVERIFY(DataRows(file) >= 10);
+    QVERIFY(CsvDataRows(file) >= 10);
   }
 
   void recordCarriesOnWhenTheInstrumentComesBack() {
@@ -255,11 +240,11 @@ class CliLongRuns : public QObject {
     auto sim = std::make_unique<SimProcess>(folder, 3);
     QVERIFY(sim->Started());
     CliProcess cli({"record", "--port", "3", "--output", file});
-    QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= 5, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(CsvDataRows(file) >= 5, kWait);
 
     StopInstrument(sim);
     QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().contains("lost Comm Port 3"), kWait);
-    const long long rowsAtLoss = DataRows(file);
+    const long long rowsAtLoss = CsvDataRows(file);
     const long long cpuAtLoss = cli.CpuTicks();
     QVERIFY(cpuAtLoss >= 0);
     // The gap itself is what is measured here: three seconds with nothing on the line, in
@@ -268,7 +253,7 @@ class CliLongRuns : public QObject {
     const long long cpuUsed = cli.CpuTicks() - cpuAtLoss;
     qInfo("CPU time while the instrument was away: %lld clock ticks in 3 s", cpuUsed);
     QVERIFY2(cpuUsed <= 15, qPrintable(QString("%1 clock ticks in 3 s").arg(cpuUsed)));
-    QCOMPARE(DataRows(file), rowsAtLoss);  // no invented rows
+    QCOMPARE(CsvDataRows(file), rowsAtLoss);  // no invented rows
     QCOMPARE(cli.Process().state(), QProcess::Running);
     QCOMPARE(cli.Errors().count("lost Comm Port 3"), 1);  // said once
 
@@ -276,21 +261,52 @@ class CliLongRuns : public QObject {
     QVERIFY(sim->Started());
     QTRY_VERIFY_WITH_TIMEOUT(
         cli.Errors().contains("Comm Port 3") && cli.Errors().contains("is open again"), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(DataRows(file) >= rowsAtLoss + 5, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(CsvDataRows(file) >= rowsAtLoss + 5, kWait);
     QCOMPARE(cli.Interrupt(), 0);
 
-    QFile in(file);
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    const auto rows = ReadCsv(in.readAll());
     // The gap shows as a jump in elapsed time between two neighbouring rows, and nowhere else.
-    int gaps = 0;
-    for (std::size_t i = 2; i < rows.size(); ++i) {
-      QCOMPARE(rows[i].size(), std::size_t{7});
-      const double step = std::stod(rows[i][1]) - std::stod(rows[i - 1][1]);
-      QVERIFY(step >= 0);
-      if (step >= 3.0) ++gaps;
+    QCOMPARE(Gaps(file, 3.0), 1);
+  }
+
+  // Comm Port 1 is a real serial port on many machines (/dev/ttyS0): while the simulator's link
+  // is gone, the run must wait for that link, not open the other port and record nothing more.
+  void recordFollowsItsMappingThroughSeveralRestarts() {
+    PortsFolder folder;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("restarts.csv");
+    auto sim = std::make_unique<SimProcess>(folder, 1);
+    QVERIFY(sim->Started());
+    CliProcess cli({"record", "--port", "1", "--output", file});
+    QTRY_VERIFY_WITH_TIMEOUT(CsvDataRows(file) >= 5, kWait);
+    constexpr int kRestarts = 3;
+    int descriptorsAfterFirst = 0;
+    for (int restart = 1; restart <= kRestarts; ++restart) {
+      StopInstrument(sim);
+      QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().count("lost Comm Port 1") == restart, kWait);
+      const long long rowsAtLoss = CsvDataRows(file);
+      // Long enough for a reopen attempt or two against the missing link.
+      QTest::qWait(1500);
+      QCOMPARE(CsvDataRows(file), rowsAtLoss);
+      sim = std::make_unique<SimProcess>(folder, 1);
+      QVERIFY(sim->Started());
+      QTRY_VERIFY_WITH_TIMEOUT(cli.Errors().count("is open again") == restart, kWait);
+      QTRY_VERIFY_WITH_TIMEOUT(CsvDataRows(file) >= rowsAtLoss + 5, kWait);
+      const int descriptors = vevedo::cli::testing::OpenDescriptors(cli.Pid());
+      if (restart == 1) descriptorsAfterFirst = descriptors;
+      QVERIFY2(descriptors <= descriptorsAfterFirst,
+               qPrintable(QString("%1 descriptors after restart %2, %3 after the first")
+                              .arg(descriptors)
+                              .arg(restart)
+                              .arg(descriptorsAfterFirst)));
     }
-    QCOMPARE(gaps, 1);
+    QCOMPARE(cli.Interrupt(), 0);
+    const QString errors = QString::fromUtf8(cli.Errors());
+    QVERIFY2(!errors.contains("/dev/ttyS"), qPrintable(errors));
+    QCOMPARE(errors.count("is open again"), kRestarts);
+
+    // Every reading the simulator sent while the run was connected is a row: at 10 a second
+    // the rows follow each other closely except across the restarts.
+    QCOMPARE(Gaps(file, 0.5), kRestarts);
   }
 };
 

@@ -2,8 +2,13 @@
 
 #include <signal.h>
 
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QTimer>
 #include <sstream>
 
 namespace vevedo::cli::testing {
@@ -120,6 +125,31 @@ std::vector<std::vector<std::string>> ReadCsv(const QByteArray& text) {
     rows.push_back(row);
   }
   return rows;
+}
+
+long long CsvDataRows(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  return static_cast<long long>(ReadCsv(file.readAll()).size()) - 1;  // less the header
+}
+
+QByteArray HttpGet(const QString& url) {
+  QNetworkAccessManager network;
+  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray body =
+      reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+  reply->deleteLater();
+  return body;
+}
+
+int ServedPort(CliProcess& cli) {
+  const QRegularExpression said("serving http://127\\.0\\.0\\.1:(\\d+)/metrics");
+  const QRegularExpressionMatch match = said.match(QString::fromUtf8(cli.Errors()));
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 }  // namespace vevedo::cli::testing

@@ -50,4 +50,13 @@ std::vector<std::string> CommandTexts(const std::vector<LoggedCommand>& log);
 // A CSV file read the way a spreadsheet reads it: rows of fields, quotes honoured.
 std::vector<std::vector<std::string>> ReadCsv(const QByteArray& text);
 
+// The data rows of a CSV file written by record (its header not counted); 0 while it is missing.
+long long CsvDataRows(const QString& path);
+
+// The body of an HTTP GET, or an empty array when it failed (within 5 s).
+QByteArray HttpGet(const QString& url);
+
+// The port `serve` says it listens on, once it has said so on standard error; 0 before.
+int ServedPort(CliProcess& cli);
+
 }  // namespace vevedo::cli::testing

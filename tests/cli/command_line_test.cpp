@@ -77,9 +77,12 @@ TEST(CliCommandLine, EachSubcommandTakesItsOptions) {
   EXPECT_EQ(set.options->assignments, (std::vector<std::string>{"gas=Air", "zero"}));
   EXPECT_TRUE(set.options->yes);
 
-  const auto serve = Parse({"serve", "--port", "1", "--port", "2", "--listen", "0.0.0.0:9000"});
+  const auto serve =
+      Parse({"serve", "--port", "1", "--port", "2", "--device", "tcp://127.0.0.1:4001", "--device",
+             "rfc2217://lab-7:4002", "--listen", "0.0.0.0:9000"});
   ASSERT_TRUE(serve.options) << serve.err;
-  EXPECT_EQ(serve.options->ports.size(), 2u);
+  EXPECT_EQ(serve.options->ports.size(), 4u);
+  EXPECT_EQ(serve.options->ports[3].device, "rfc2217://lab-7:4002");
   EXPECT_EQ(serve.options->listen.host, "0.0.0.0");
   EXPECT_EQ(serve.options->listen.port, 9000);
   EXPECT_EQ(Parse({"serve", "--port", "1"}).options->listen.port, 9105);
@@ -173,7 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             {"run", "--port", "1", "--password", "1234", "--profile", "p", "--on-stop", "1,5"},
             "Usage: vevedo-cli run",
-            "--on-stop 1,5"}));
+            "--on-stop 1,5"},
+        UsageCase{{"info", "--device", "udp://lab-7:4001"},
+                  "Usage: vevedo-cli info",
+                  "--device udp://lab-7:4001: unknown kind of address"},
+        UsageCase{{"record", "--device", "tcp://lab-7"},
+                  "Usage: vevedo-cli record",
+                  "--device tcp://lab-7: no port number"},
+        UsageCase{{"serve", "--device", "rfc2217://lab-7:0"},
+                  "Usage: vevedo-cli serve",
+                  "the port must be a number from 1 to 65535"}));
 
 TEST(CliCommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
   for (const auto& arguments :

@@ -40,11 +40,6 @@ class PortNamesTest : public ::testing::Test {
 
   std::string Folder() const { return temp_ + "/vevedo/ports"; }
 
-  void MakeLink(int port, const std::string& target) {
-    std::filesystem::create_directories(Folder());
-    std::filesystem::create_symlink(target, Folder() + "/com" + std::to_string(port));
-  }
-
   std::string temp_;
 
  private:
@@ -67,41 +62,6 @@ TEST_F(PortNamesTest, FolderFallsBackToHomeConfig) {
 TEST_F(PortNamesTest, TrailingSlashOfConfigHomeIsNotDoubled) {
   setenv("XDG_CONFIG_HOME", (temp_ + "/").c_str(), 1);
   EXPECT_EQ(PortNamesFolder(), Folder());
-}
-
-class PortWithoutLinkTest : public PortNamesTest,
-                            public ::testing::WithParamInterface<std::pair<int, std::string>> {};
-
-TEST_P(PortWithoutLinkTest, IsTheSerialDevice) {
-  EXPECT_EQ(PortDeviceName(GetParam().first), GetParam().second);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ports, PortWithoutLinkTest,
-                         ::testing::Values(std::pair{1, std::string("/dev/ttyS0")},
-                                           std::pair{2, std::string("/dev/ttyS1")},
-                                           std::pair{10, std::string("/dev/ttyS9")},
-                                           std::pair{16, std::string("/dev/ttyS15")}));
-
-TEST_F(PortNamesTest, LinkInTheFolderNamesThePortEvenWhenDangling) {
-  MakeLink(3, "/dev/pts/does-not-exist");
-  MakeLink(16, "/dev/null");
-  EXPECT_EQ(PortDeviceName(3), Folder() + "/com3");
-  EXPECT_EQ(PortDeviceName(16), Folder() + "/com16");
-  EXPECT_EQ(PortDeviceName(4), "/dev/ttyS3");
-  EXPECT_EQ(PortDeviceName(1), "/dev/ttyS0");
-}
-
-TEST_F(PortNamesTest, NumbersOutsideOneToSixteenHaveNoDevice) {
-  MakeLink(17, "/dev/null");
-  for (int port : {0, -1, 17, 100}) EXPECT_EQ(PortDeviceName(port), "") << port;
-}
-
-#else
-
-TEST(PortNames, WindowsPortsAreComN) {
-  EXPECT_EQ(PortDeviceName(1), "COM1");
-  EXPECT_EQ(PortDeviceName(16), "COM16");
-  EXPECT_EQ(PortDeviceName(17), "");
 }
 
 #endif

@@ -20,6 +20,7 @@
 #include "ui/startup_dialog_widget.h"
 
 using vevedo::testing::kWait;
+using vevedo::testing::LabelText;
 using vevedo::testing::OkButton;
 using vevedo::testing::PickEntry;
 using vevedo::testing::PortBox;
@@ -27,11 +28,6 @@ using vevedo::testing::SimProcess;
 using vevedo::ui::MainWindowWidget;
 
 namespace {
-
-QString LabelText(MainWindowWidget* main, const char* name) {
-  auto* label = qobject_cast<QLabel*>(main->Binder().Widget(name));
-  return label != nullptr ? label->text() : QString("<no label %1>").arg(name);
-}
 
 // The value a readout shows first, as a number; NaN when it shows nothing readable.
 double ShownValue(const vevedo::ui::ReadoutWidget* readout, QChar decimalMark) {

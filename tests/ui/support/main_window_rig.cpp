@@ -41,6 +41,11 @@ QStringList ToQStringList(std::span<const std::string_view> entries) {
   return texts;
 }
 
+QString LabelText(ui::MainWindowWidget* window, const char* name) {
+  auto* label = qobject_cast<QLabel*>(window->Binder().Widget(name));
+  return label != nullptr ? label->text() : QString();
+}
+
 QStringList TakeQueued(ui::MainWindowWidget& window) {
   QByteArray bytes;
   for (const auto& frame : window.Core().link.commQueue) {

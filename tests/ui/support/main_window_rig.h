@@ -42,6 +42,9 @@ QStringList Items(const QComboBox* combo);
 // A table of names (the program's choice lists, the simulator's gases) as Qt texts, in order.
 QStringList ToQStringList(std::span<const std::string_view> entries);
 
+// The text of a label of the main window, by its control name; empty when there is no such label.
+QString LabelText(ui::MainWindowWidget* window, const char* name);
+
 // The command texts waiting in the window's queue, taken out of it.
 QStringList TakeQueued(ui::MainWindowWidget& window);
 
