@@ -90,8 +90,6 @@ void HubCore::Accept(int id, Client& client, protocol::Frame frame) {
   client.queue.push_back(std::move(frame));
 }
 
-void HubCore::Send(const protocol::Frame& frame) { own_.push_back(frame); }
-
 std::optional<HubCore::Clock::duration> HubCore::NextDue(Clock::time_point now) const {
   const bool waiting =
       !own_.empty() || std::any_of(clients_.begin(), clients_.end(),
@@ -103,26 +101,20 @@ std::optional<HubCore::Clock::duration> HubCore::NextDue(Clock::time_point now) 
 
 std::optional<protocol::Frame> HubCore::NextForLine(Clock::time_point now) {
   if (lastSent_ && now - *lastSent_ < kPace) return std::nullopt;
-  std::optional<protocol::Frame> frame;
-  if (!own_.empty()) {
-    frame = std::move(own_.front());
-    own_.pop_front();
-  } else {
-    // The client whose turn it is, or the next one after it with something to send.
-    auto next = clients_.lower_bound(nextTurn_);
-    for (std::size_t looked = 0; looked < clients_.size(); ++looked, ++next) {
-      if (next == clients_.end()) next = clients_.begin();
-      Client& client = next->second;
-      if (client.queue.empty()) continue;
-      frame = std::move(client.queue.front());
-      client.queue.pop_front();
-      if (client.queue.empty()) client.saidQueueFull = false;
-      nextTurn_ = next->first + 1;
-      break;
-    }
+  // The client whose turn it is, or the next one after it with something to send.
+  auto next = clients_.lower_bound(nextTurn_);
+  for (std::size_t looked = 0; looked < clients_.size(); ++looked, ++next) {
+    if (next == clients_.end()) next = clients_.begin();
+    Client& client = next->second;
+    if (client.queue.empty()) continue;
+    protocol::Frame frame = std::move(client.queue.front());
+    client.queue.pop_front();
+    if (client.queue.empty()) client.saidQueueFull = false;
+    nextTurn_ = next->first + 1;
+    lastSent_ = now;
+    return frame;
   }
-  if (frame) lastSent_ = now;
-  return frame;
+  return std::nullopt;
 }
 
 void HubCore::FromInstrument(const protocol::Frame& frame) {

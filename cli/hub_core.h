@@ -48,8 +48,6 @@ class HubCore {
 
   // Bytes received from a client, in any pieces.
   void FromClient(int id, std::span<const std::uint8_t> bytes);
-  // A frame of the hub's own ("?Sync" when the instrument is back); it goes before the clients'.
-  void Send(const protocol::Frame& frame);
   // The frame due on the line at `now`, if one is queued and kPace has passed since the last.
   std::optional<protocol::Frame> NextForLine(Clock::time_point now);
   // How long after `now` the next frame may leave (zero if it may now), or nothing when none
@@ -98,7 +96,6 @@ class HubCore {
   void Deliver(int id, Client& client, const SharedFrame& frame);
 
   std::map<int, Client> clients_;
-  std::deque<protocol::Frame> own_;
   int nextId_ = 1;
   int nextTurn_ = 1;
   std::optional<Clock::time_point> lastSent_;

@@ -187,15 +187,6 @@ TEST(HubCore, QueueOverflowIsCountedAndSaidOnce) {
   EXPECT_NE(messages[0].find("10.0.0.7:4242"), std::string::npos);
 }
 
-TEST(HubCore, TheHubsOwnFrameGoesFirst) {
-  HubCore hub;
-  const int id = hub.AddClient("a", false, OutputOverflow::kDisconnect);
-  hub.FromClient(id, Bytes(Whole("Gasi1")));
-  hub.Send(Command("?Sync"));
-  auto now = kStart;
-  EXPECT_EQ(DrainLine(hub, now), (std::vector<std::string>{"?Sync", "Gasi1"}));
-}
-
 // ---- Read-only clients.
 class HubReadOnly : public ::testing::TestWithParam<std::string> {};
 
