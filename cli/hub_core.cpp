@@ -91,8 +91,7 @@ void HubCore::Accept(int id, Client& client, protocol::Frame frame) {
 }
 
 std::optional<HubCore::Clock::duration> HubCore::NextDue(Clock::time_point now) const {
-  const bool waiting =
-      !own_.empty() || std::any_of(clients_.begin(), clients_.end(),
+  const bool waiting = std::any_of(clients_.begin(), clients_.end(),
                                    [](const auto& entry) { return !entry.second.queue.empty(); });
   if (!waiting) return std::nullopt;
   if (!lastSent_ || now - *lastSent_ >= kPace) return Clock::duration::zero();
