@@ -35,6 +35,9 @@ struct Raw {
   long long count = 0;
   std::string listen = "127.0.0.1:9105";
   std::string onStop;
+  std::vector<std::string> hubListen;
+  std::vector<std::string> hubListenReadOnly;
+  std::string hubMetrics;
 };
 
 void AddPorts(CLI::App* sub, Raw& raw, bool many) {
@@ -107,6 +110,10 @@ std::string UsageLine(Subcommand subcommand) {
       return "Usage: vevedo-cli run (--port N | --device PATH) --password PPPP --profile FILE "
              "[--output FILE.csv] [--ramp-step SECONDS] [--on-stop SETPOINT] [--force] "
              "[--timeout SECONDS]";
+    case Subcommand::kHub:
+      return "Usage: vevedo-cli hub (--port N | --device PATH) [--listen HOST:PORT]... "
+             "[--listen-read-only HOST:PORT]... [--share N]... [--share-read-only N]... "
+             "[--allow CIDR]... [--metrics HOST:PORT]";
   }
   return UsageLine();
 }
@@ -116,7 +123,9 @@ int UsageError(Subcommand subcommand, std::ostream& err, const std::string& mess
   return kExitUsage;
 }
 
-std::string UsageLine() { return "Usage: vevedo-cli ports|info|record|set|serve|run [options]"; }
+std::string UsageLine() {
+  return "Usage: vevedo-cli ports|info|record|set|serve|run|hub [options]";
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   Options options;
@@ -189,6 +198,34 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   run->add_flag("--force", options.force,
                 "run even if the set point source or the valve mode will not follow");
 
+  CLI::App* hub = app.add_subcommand(
+      "hub",
+      "share one instrument with many programs: each client's whole frames go to the line in "
+      "turn, one every 100 ms, and every frame from the instrument goes to every client. Ends "
+      "on Ctrl+C or SIGTERM, removing its Comm Port mappings.");
+  AddPorts(hub, raw, false);
+  hub->add_option("--listen", raw.hubListen,
+                  "a TCP endpoint speaking the instrument's frames (repeatable; port 0: any)")
+      ->type_name("HOST:PORT");
+  hub->add_option("--listen-read-only", raw.hubListenReadOnly,
+                  "the same for clients that may only watch: their changes get \"Uerr\"")
+      ->type_name("HOST:PORT");
+  hub->add_option("--share", options.hub.share,
+                  "publish a pseudo-terminal as Comm Port N for the window or any serial program")
+      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
+      ->type_name("N");
+  hub->add_option("--share-read-only", options.hub.shareReadOnly,
+                  "the same, for programs that may only watch")
+      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
+      ->type_name("N");
+  hub->add_option("--allow", options.hub.allow,
+                  "clients a non-loopback endpoint accepts, e.g. 192.168.1.0/24 (repeatable); "
+                  "use an SSH tunnel to a loopback endpoint rather than an open port")
+      ->type_name("CIDR");
+  hub->add_option("--metrics", raw.hubMetrics,
+                  "serve the Prometheus text of serve at /metrics, with the hub's counters")
+      ->type_name("HOST:PORT");
+
   for (CLI::App* sub : {info, record, set, serve, run}) {
     sub->add_option("--timeout", raw.timeoutSeconds,
                     "seconds to wait for the instrument's answer (5)")
@@ -198,7 +235,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
   const std::map<CLI::App*, Subcommand> kinds{
       {ports, Subcommand::kPorts}, {info, Subcommand::kInfo},   {record, Subcommand::kRecord},
-      {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun}};
+      {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun},
+      {hub, Subcommand::kHub}};
   const auto chosen = [&]() -> std::optional<Subcommand> {
     for (const auto& [sub, kind] : kinds) {
       if (sub->parsed()) return kind;
@@ -224,7 +262,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return entry.first->get_name() == arguments.front();
       })) {
     return usageError("unknown subcommand '" + arguments.front() +
-                      "': expected ports, info, record, set or serve");
+                      "': expected ports, info, record, set, serve, run or hub");
   }
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -263,6 +301,39 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::optional<ListenAddress> listen = ParseListenAddress(raw.listen);
     if (!listen) return usageError("--listen " + raw.listen + ": expected HOST:PORT");
     options.listen = *listen;
+  }
+  if (options.subcommand == Subcommand::kHub) {
+    const auto readAddresses = [&](const std::vector<std::string>& texts, const char* option,
+                                   std::vector<ListenAddress>& into) -> std::optional<std::string> {
+      for (const std::string& text : texts) {
+        const std::optional<ListenAddress> address = ParseListenAddress(text);
+        if (!address) return std::string(option) + " " + text + ": expected HOST:PORT";
+        into.push_back(*address);
+      }
+      return std::nullopt;
+    };
+    if (auto fault = readAddresses(raw.hubListen, "--listen", options.hub.listen)) {
+      return usageError(*fault);
+    }
+    if (auto fault = readAddresses(raw.hubListenReadOnly, "--listen-read-only",
+                                   options.hub.listenReadOnly)) {
+      return usageError(*fault);
+    }
+    if (!raw.hubMetrics.empty()) {
+      options.hub.metrics = ParseListenAddress(raw.hubMetrics);
+      if (!options.hub.metrics)
+        return usageError("--metrics " + raw.hubMetrics + ": expected HOST:PORT");
+    }
+    std::vector<int> shared = options.hub.share;
+    shared.insert(shared.end(), options.hub.shareReadOnly.begin(), options.hub.shareReadOnly.end());
+    std::sort(shared.begin(), shared.end());
+    if (const auto twice = std::adjacent_find(shared.begin(), shared.end());
+        twice != shared.end()) {
+      return usageError("Comm Port " + std::to_string(*twice) + " is shared twice");
+    }
+    if (shared.empty() && options.hub.listen.empty() && options.hub.listenReadOnly.empty()) {
+      return usageError("nothing to serve: give --listen HOST:PORT or --share N");
+    }
   }
   if (!raw.onStop.empty()) {
     options.onStop = ParseDecimal(raw.onStop);

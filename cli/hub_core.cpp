@@ -71,7 +71,7 @@ void HubCore::Accept(int id, Client& client, protocol::Frame frame) {
   if (client.readOnly && !IsQueryText({frame.data(), text.size()})) {
     // The instrument's own refusal, so a client's program reacts as it would to the instrument.
     ++client.counters.refusedChanges;
-    messages_.push_back(client.name + ": read-only, refused " + Mnemonic(text));
+    messages_.push_back(client.name + ": refused " + Mnemonic(text) + " from a read-only client");
     std::string refusal(protocol::Mnemonic(protocol::Command::Uerr));
     refusal += protocol::kRefusalValue;
     Deliver(id, client, std::make_shared<const protocol::Frame>(protocol::BuildFrame(refusal)));

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/host_address.h"
 #include "cli/instrument_link.h"
 #include "cli/link_watch.h"
 #include "cli/session.h"
@@ -24,13 +25,6 @@ struct Served {
   // What went through since the process started, for vevedo_delivered_total.
   std::unique_ptr<record::Totalizer> totalizer = std::make_unique<record::Totalizer>();
 };
-
-std::optional<QHostAddress> HostAddress(const std::string& host) {
-  if (host == "localhost") return QHostAddress(QHostAddress::LocalHost);
-  QHostAddress address;
-  if (!address.setAddress(QString::fromStdString(host))) return std::nullopt;
-  return address;
-}
 
 }  // namespace
 
