@@ -52,7 +52,6 @@ int RunHub(const Options& options, std::ostream& /*out*/, std::ostream& err) {
 
   HubServer server(options.ports.front(), err);
   server.Allow(ranges);
-  if (const int code = server.OpenInstrument(); code != kExitSuccess) return code;
   std::string error;
   for (const Endpoint& endpoint : endpoints) {
     if (!server.Listen(endpoint.host, endpoint.port, endpoint.readOnly, error)) {
@@ -69,6 +68,9 @@ int RunHub(const Options& options, std::ostream& /*out*/, std::ostream& err) {
       }
     }
   }
+
+  // Last, so that a Comm Port refused or an address taken costs the instrument nothing.
+  if (const int code = server.OpenInstrument(); code != kExitSuccess) return code;
 
   QEventLoop loop;
   QObject::connect(&StopSignal::Instance(), &StopSignal::stopRequested, &loop, &QEventLoop::quit);
