@@ -3,6 +3,7 @@
 // reaches the instrument is read back from the simulator's command log.
 
 #include <QDir>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -119,6 +120,7 @@ class HubEndToEnd : public QObject {
   }
   void cleanup() {
     hub_.reset();
+    sim_.reset();
     sim_.reset();
     folder_.reset();
   }
@@ -305,6 +307,55 @@ class HubEndToEnd : public QObject {
     QCOMPARE(hub_->Interrupt(), 0);
     QVERIFY(!QFileInfo(folder.LinkPath(kSharedPort)).exists());
     QVERIFY(QFileInfo(folder.LinkPath(kInstrumentPort)).isSymLink());  // the simulator's
+  }
+
+  // An endpoint open beyond loopback serves only the ranges allowed; anyone else is closed at
+  // once and logged. Without --allow such an endpoint is refused at start.
+  void aNonLoopbackEndpointServesOnlyTheAllowedRanges() {
+    QHostAddress own;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+      if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+        own = address;
+    }
+    if (own.isNull()) QSKIP("this machine has no address beyond loopback");
+    const QString ownText = own.toString();
+    const CliRun open = RunCli({"hub", "--port", "2", "--listen", ownText + ":0"});
+    QCOMPARE(open.exitCode, 1);
+    QVERIFY2(open.err.contains("not a loopback address"), open.err.constData());
+
+    // A range the machine's own address is not in.
+    const QString elsewhere =
+        own.isInSubnet(QHostAddress("10.0.0.0"), 8) ? "172.16.0.0/12" : "10.0.0.0/8";
+    QVERIFY(Start({"--listen", "127.0.0.1:0", "--listen", ownText + ":0", "--allow", elsewhere}));
+    const QRegularExpression outside(QRegularExpression::escape("listening on " + ownText + ":") +
+                                     R"((\d+))");
+    const auto port = static_cast<quint16>(outside.match(HubLog()).captured(1).toUInt());
+    QVERIFY(port != 0);
+    QTcpSocket stranger;
+    stranger.bind(own);
+    stranger.connectToHost(own, port);
+    QVERIFY(stranger.waitForConnected(5000));
+    QVERIFY(QTest::qWaitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; },
+                            kWaitMs));
+    QVERIFY2(HubLog().contains("refused " + ownText + ":"), qPrintable(HubLog()));
+    Client local(tcpPort_);
+    QVERIFY(local.Connected());
+    local.SendCommand("?Sync");
+    QVERIFY(local.WaitForFrame("Vers02.31"));
+    hub_.reset();
+    sim_.reset();
+
+    // The same range allowed: served.
+    QVERIFY(
+        Start({"--listen", "127.0.0.1:0", "--listen", ownText + ":0", "--allow", ownText + "/32"}));
+    const auto allowedPort = static_cast<quint16>(outside.match(HubLog()).captured(1).toUInt());
+    QTcpSocket friendly;
+    friendly.bind(own);
+    friendly.connectToHost(own, allowedPort);
+    QVERIFY(friendly.waitForConnected(5000));
+    friendly.write(Frame("?Sync"));
+    QVERIFY(QTest::qWaitFor([&] { return friendly.bytesAvailable() > 100; }, kWaitMs));
+    QVERIFY(!HubLog().contains("refused"));
   }
 
   // The instrument goes away and comes back: the hub says so once, its clients stay connected,
