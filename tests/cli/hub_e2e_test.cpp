@@ -121,7 +121,6 @@ class HubEndToEnd : public QObject {
   void cleanup() {
     hub_.reset();
     sim_.reset();
-    sim_.reset();
     folder_.reset();
   }
 
