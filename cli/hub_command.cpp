@@ -1,11 +1,14 @@
 #include <QEventLoop>
 #include <QPair>
+#include <memory>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/host_address.h"
+#include "cli/hub_metrics.h"
 #include "cli/hub_server.h"
+#include "cli/metrics_endpoint.h"
 #include "cli/stop_signal.h"
 
 namespace vevedo::cli {
@@ -71,6 +74,23 @@ int RunHub(const Options& options, std::ostream& /*out*/, std::ostream& err) {
 
   // Last, so that a Comm Port refused or an address taken costs the instrument nothing.
   if (const int code = server.OpenInstrument(); code != kExitSuccess) return code;
+  MetricsEndpoint endpoint;
+  std::unique_ptr<InstrumentMeter> meter;
+  if (hub.metrics) {
+    meter = std::make_unique<InstrumentMeter>(server.Line().Link());
+    const int code = endpoint.Serve(
+        *hub.metrics,
+        [&] {
+          const record::InstrumentMetrics instrument[] = {
+              meter->Metrics(server.Line().Watch().Up())};
+          return record::MetricsText(instrument) + HubMetricsText(server.Core());
+        },
+        err);
+    if (code != kExitSuccess) return code;
+    // The series carry the instrument's serial number and gas: ask for them now rather than
+    // wait for a client to.
+    server.Line().Link().Send(protocol::CommandText(protocol::Command::Sync));
+  }
 
   QEventLoop loop;
   QObject::connect(&StopSignal::Instance(), &StopSignal::stopRequested, &loop, &QEventLoop::quit);

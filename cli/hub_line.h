@@ -27,7 +27,7 @@ class HubLine {
   // Told of every whole reply frame whose check value holds, as the instrument sent it.
   std::function<void(const protocol::Frame& frame)> onFrame;
 
-  const InstrumentLink& Link() const { return link_; }
+  InstrumentLink& Link() { return link_; }
   const LinkWatch& Watch() const { return *watch_; }
 
  private:

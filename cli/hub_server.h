@@ -41,7 +41,7 @@ class HubServer : public QObject {
   bool Share(int number, bool readOnly, std::string& error);
 
   const HubCore& Core() const { return core_; }
-  const HubLine& Line() const { return line_; }
+  HubLine& Line() { return line_; }
 
  private:
   struct TcpClient {

@@ -6,15 +6,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -22,6 +19,7 @@
 #include "tests/ui/support/qt_test_support.h"
 
 using vevedo::cli::testing::CliProcess;
+using vevedo::cli::testing::Get;
 using vevedo::cli::testing::ReadCsv;
 using vevedo::testing::PortsFolder;
 using vevedo::testing::SimProcess;
@@ -29,20 +27,6 @@ using vevedo::testing::SimProcess;
 namespace {
 
 constexpr int kWait = 30000;
-
-// The body of a GET, or an empty array when it failed.
-QByteArray Get(const QString& url) {
-  QNetworkAccessManager network;
-  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray body =
-      reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-  reply->deleteLater();
-  return body;
-}
 
 int FreeTcpPort() {
   QTcpServer probe;

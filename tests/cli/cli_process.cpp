@@ -2,8 +2,12 @@
 
 #include <signal.h>
 
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTextStream>
+#include <QTimer>
 #include <sstream>
 
 namespace vevedo::cli::testing {
@@ -62,6 +66,19 @@ int CliProcess::Interrupt(int limitMs) {
   if (!process_.waitForFinished(limitMs)) return -1;
   Errors();
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+QByteArray Get(const QString& url) {
+  QNetworkAccessManager network;
+  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray body =
+      reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+  reply->deleteLater();
+  return body;
 }
 
 std::vector<LoggedCommand> ReadCommandLog(const QString& path) {

@@ -47,6 +47,9 @@ struct LoggedCommand {
 std::vector<LoggedCommand> ReadCommandLog(const QString& path);
 std::vector<std::string> CommandTexts(const std::vector<LoggedCommand>& log);
 
+// The body of an HTTP GET, or an empty array when it failed or took over 5 s.
+QByteArray Get(const QString& url);
+
 // A CSV file read the way a spreadsheet reads it: rows of fields, quotes honoured.
 std::vector<std::vector<std::string>> ReadCsv(const QByteArray& text);
 

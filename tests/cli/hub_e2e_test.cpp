@@ -20,6 +20,7 @@
 using vevedo::cli::testing::CliProcess;
 using vevedo::cli::testing::CliRun;
 using vevedo::cli::testing::CommandTexts;
+using vevedo::cli::testing::Get;
 using vevedo::cli::testing::LoggedCommand;
 using vevedo::cli::testing::ReadCommandLog;
 using vevedo::cli::testing::ReadCsv;
@@ -209,6 +210,34 @@ class HubEndToEnd : public QObject {
     QCOMPARE(Count(other.Frames(), "Uerr1"), 0u);
     QCOMPARE(Logged(), std::vector<std::string>{"?Sync"});
     QCOMPARE(HubLog().count("from a read-only client"), static_cast<int>(changes.size()));
+  }
+
+  // The hub serves serve's metrics of its instrument and its own: clients, and each client's
+  // dropped frames by reason.
+  void metricsShowTheInstrumentAndEachClient() {
+    QVERIFY(Start({"--listen-read-only", "127.0.0.1:0", "--listen", "127.0.0.1:0", "--metrics",
+                   "127.0.0.1:0"}));
+    const QRegularExpression serving(R"(serving http://127\.0\.0\.1:(\d+)/metrics)");
+    QVERIFY(QTest::qWaitFor([&] { return serving.match(HubLog()).hasMatch(); }, kWaitMs));
+    const int port = serving.match(HubLog()).captured(1).toInt();
+    const QRegularExpression readOnly(R"(listening on 127\.0\.0\.1:(\d+) \(read-only\))");
+    Client watcher(static_cast<quint16>(readOnly.match(HubLog()).captured(1).toUInt()));
+    QVERIFY(watcher.Connected());
+    watcher.SendCommand("Zero");
+    watcher.SendCommand("Zero");
+    QVERIFY(QTest::qWaitFor([&] { return Count(watcher.Frames(), "Uerr1") == 2; }, kWaitMs));
+    const QString name = QString("127.0.0.1:%1").arg(watcher.Socket().localPort());
+    QString text;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          text = QString::fromUtf8(Get(QString("http://127.0.0.1:%1/metrics").arg(port)));
+          return text.contains("vevedo_mass_flow{serial=\"SIM0000012345678\"");
+        },
+        kWaitMs));
+    QVERIFY2(text.contains("\nvevedo_hub_clients 1\n"), qPrintable(text));
+    QVERIFY2(text.contains("vevedo_hub_dropped_frames_total{client=\"" + name +
+                           "\",reason=\"read_only\"} 2\n"),
+             qPrintable(text));
   }
 
   // Garbage, and a client leaving in the middle of a frame, never put a byte on the line.
