@@ -111,6 +111,7 @@ std::optional<protocol::Frame> HubCore::NextForLine(Clock::time_point now) {
     if (client.queue.empty()) client.saidQueueFull = false;
     nextTurn_ = next->first + 1;
     lastSent_ = now;
+    ++client.counters.framesToLine;
     return frame;
   }
   return std::nullopt;

@@ -26,6 +26,7 @@ struct HubClientCounters {
   long long garbage = 0;           // frames failing the check, and noise runs without an end
   long long droppedFrames = 0;     // accepted but over the queue's bound, never sent
   long long refusedChanges = 0;    // change commands of a read-only client, answered "Uerr"
+  long long framesToLine = 0;      // frames that went on to the instrument
   long long framesOut = 0;         // frames put into the client's output
   long long droppedOutFrames = 0;  // output frames lost to make room (kDropOldest)
 };

@@ -4,7 +4,7 @@
 #             installed, started and removed again;
 #   sanitize  clang with the address and undefined-behaviour sanitizers: every test again (and,
 #             being clang, it holds clang's warnings too);
-#   fuzz      the two libFuzzer targets alone (no Qt, nothing else), each run for its time.
+#   fuzz      the three libFuzzer targets alone (no Qt, nothing else), each run for its time.
 # Before any of it, the source checks of tools/check-sources.sh.
 # Usage: tools/test.sh [--quick]
 #   --quick: the dev build's unit tests only (what `ctest -L unit` runs), in seconds once built.
@@ -58,4 +58,5 @@ bash fuzz/run.sh build/fuzz 60 receive &
 receive=$!
 bash fuzz/run.sh build/fuzz 60 decoder || { wait "$receive"; exit 1; }
 wait "$receive"
+bash fuzz/run.sh build/fuzz 60 hub
 step "done"
