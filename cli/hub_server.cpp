@@ -142,7 +142,10 @@ void HubServer::FlushTcp(int id) {
 }
 
 void HubServer::FlushAll() {
-  for (auto& [id, client] : tcpClients_) FlushTcp(id);
+  // Over a copy: a client whose peer is gone is let go from within its flush.
+  std::vector<int> ids;
+  for (const auto& entry : tcpClients_) ids.push_back(entry.first);
+  for (int id : ids) FlushTcp(id);
   for (const auto& port : commPorts_) port->Flush();
 }
 
