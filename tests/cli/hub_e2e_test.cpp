@@ -70,6 +70,16 @@ class Client {
   QByteArray received_;
 };
 
+// Resident memory in KiB, from /proc/PID/status.
+long long ResidentKiB(qint64 pid) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLongLong();
+  }
+  return -1;
+}
+
 int OpenDescriptors(qint64 pid) {
   return static_cast<int>(
       QDir(QString("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
@@ -300,22 +310,35 @@ class HubEndToEnd : public QObject {
                        fromB.begin()));
   }
 
-  // Fifty clients come and go; the hub holds no more descriptors afterwards than before.
+  // Fifty clients come and go, three times over; the hub holds no more descriptors afterwards
+  // than before, and once the first round has warmed it up, no more memory either.
   void fiftyClientsComeAndGoWithoutLeakingDescriptors() {
     QVERIFY(Start({"--listen", "127.0.0.1:0"}));
     Client first(tcpPort_);
     QVERIFY(first.Connected());
     QVERIFY(QTest::qWaitFor([&] { return HubLog().count(" connected") == 1; }, kWaitMs));
     const int before = OpenDescriptors(hub_->Pid());
-    for (int i = 0; i < 50; ++i) {
-      Client client(tcpPort_);
-      QVERIFY(client.Connected());
-      // Some leave in the middle of a frame, some after a whole one.
-      client.Send(i % 2 == 0 ? Frame("?Sync") : Frame("?Sync").left(3));
-      QVERIFY(QTest::qWaitFor([&] { return HubLog().count(" connected") == i + 2; }, kWaitMs));
+    std::vector<long long> resident;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 50; ++i) {
+        Client client(tcpPort_);
+        QVERIFY(client.Connected());
+        // Some leave in the middle of a frame, some after a whole one.
+        client.Send(i % 2 == 0 ? Frame("?Sync") : Frame("?Sync").left(3));
+        const int connected = 2 + round * 50 + i;
+        QVERIFY(
+            QTest::qWaitFor([&] { return HubLog().count(" connected") == connected; }, kWaitMs));
+      }
+      const int left = 50 * (round + 1);
+      QVERIFY(QTest::qWaitFor([&] { return HubLog().count(" left") == left; }, kWaitMs));
+      QCOMPARE(OpenDescriptors(hub_->Pid()), before);
+      resident.push_back(ResidentKiB(hub_->Pid()));
     }
-    QVERIFY(QTest::qWaitFor([&] { return HubLog().count(" left") == 50; }, kWaitMs));
-    QCOMPARE(OpenDescriptors(hub_->Pid()), before);
+    qInfo("hub resident memory after each round of 50 clients: %lld, %lld, %lld KiB", resident[0],
+          resident[1], resident[2]);
+    // A few pages of allocator slack (under 1.3 KiB a client), not what a socket left behind
+    // would hold.
+    QVERIFY(resident[2] - resident[0] <= 128);
   }
 
   // A Comm Port someone mapped already is refused, never overwritten; the hub's own mapping
