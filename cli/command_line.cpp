@@ -127,17 +127,42 @@ std::string UsageLine() {
   return "Usage: vevedo-cli ports|info|record|set|serve|run|hub [options]";
 }
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  Options options;
-  Raw raw;
-  CLI::App app{
-      "vevedo-cli: read, record, change and monitor a Vevedo flow instrument without a window.\n"
-      "Exit codes: 0 success, 1 usage error, 2 port cannot be opened, 3 no answer from the\n"
-      "instrument, 4 the instrument refused a change or holds another value than asked.",
-      "vevedo-cli"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("vevedo-cli ") + VEVEDO_VERSION);
+namespace {
 
+// `hub` and its options.
+CLI::App* DeclareHub(CLI::App& app, Options& options, Raw& raw) {
+  CLI::App* hub = app.add_subcommand(
+      "hub",
+      "share one instrument with many programs: each client's whole frames go to the line in "
+      "turn, one every 100 ms, and every frame from the instrument goes to every client. Ends "
+      "on Ctrl+C or SIGTERM, removing its Comm Port mappings.");
+  AddPorts(hub, raw, false);
+  hub->add_option("--listen", raw.hubListen,
+                  "a TCP endpoint speaking the instrument's frames (repeatable; port 0: any)")
+      ->type_name("HOST:PORT");
+  hub->add_option("--listen-read-only", raw.hubListenReadOnly,
+                  "the same for clients that may only watch: their changes get \"Uerr\"")
+      ->type_name("HOST:PORT");
+  hub->add_option("--share", options.hub.share,
+                  "publish a pseudo-terminal as Comm Port N for the window or any serial program")
+      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
+      ->type_name("N");
+  hub->add_option("--share-read-only", options.hub.shareReadOnly,
+                  "the same, for programs that may only watch")
+      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
+      ->type_name("N");
+  hub->add_option("--allow", options.hub.allow,
+                  "clients a non-loopback endpoint accepts, e.g. 192.168.1.0/24 (repeatable); "
+                  "use an SSH tunnel to a loopback endpoint rather than an open port")
+      ->type_name("CIDR");
+  hub->add_option("--metrics", raw.hubMetrics,
+                  "serve the Prometheus text of serve at /metrics, with the hub's counters")
+      ->type_name("HOST:PORT");
+  return hub;
+}
+
+// The subcommands and their options; what CLI11 cannot check alone is left in `raw`.
+std::map<CLI::App*, Subcommand> DeclareSubcommands(CLI::App& app, Options& options, Raw& raw) {
   CLI::App* ports = app.add_subcommand("ports", "list Comm Port 1 to 16 and whether each opens");
   ports->add_flag("--json", options.json, "one JSON array on standard output");
 
@@ -198,33 +223,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   run->add_flag("--force", options.force,
                 "run even if the set point source or the valve mode will not follow");
 
-  CLI::App* hub = app.add_subcommand(
-      "hub",
-      "share one instrument with many programs: each client's whole frames go to the line in "
-      "turn, one every 100 ms, and every frame from the instrument goes to every client. Ends "
-      "on Ctrl+C or SIGTERM, removing its Comm Port mappings.");
-  AddPorts(hub, raw, false);
-  hub->add_option("--listen", raw.hubListen,
-                  "a TCP endpoint speaking the instrument's frames (repeatable; port 0: any)")
-      ->type_name("HOST:PORT");
-  hub->add_option("--listen-read-only", raw.hubListenReadOnly,
-                  "the same for clients that may only watch: their changes get \"Uerr\"")
-      ->type_name("HOST:PORT");
-  hub->add_option("--share", options.hub.share,
-                  "publish a pseudo-terminal as Comm Port N for the window or any serial program")
-      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
-      ->type_name("N");
-  hub->add_option("--share-read-only", options.hub.shareReadOnly,
-                  "the same, for programs that may only watch")
-      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
-      ->type_name("N");
-  hub->add_option("--allow", options.hub.allow,
-                  "clients a non-loopback endpoint accepts, e.g. 192.168.1.0/24 (repeatable); "
-                  "use an SSH tunnel to a loopback endpoint rather than an open port")
-      ->type_name("CIDR");
-  hub->add_option("--metrics", raw.hubMetrics,
-                  "serve the Prometheus text of serve at /metrics, with the hub's counters")
-      ->type_name("HOST:PORT");
+  CLI::App* hub = DeclareHub(app, options, raw);
 
   for (CLI::App* sub : {info, record, set, serve, run}) {
     sub->add_option("--timeout", raw.timeoutSeconds,
@@ -232,17 +231,105 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         ->check(CLI::Range(0.1, 3600.0))
         ->type_name("SECONDS");
   }
+  return {{ports, Subcommand::kPorts}, {info, Subcommand::kInfo},   {record, Subcommand::kRecord},
+          {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun},
+          {hub, Subcommand::kHub}};
+}
 
-  const std::map<CLI::App*, Subcommand> kinds{
-      {ports, Subcommand::kPorts}, {info, Subcommand::kInfo},   {record, Subcommand::kRecord},
-      {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun},
-      {hub, Subcommand::kHub}};
-  const auto chosen = [&]() -> std::optional<Subcommand> {
-    for (const auto& [sub, kind] : kinds) {
-      if (sub->parsed()) return kind;
+// "ports, info, record, set, serve or run": the subcommands in the order they were declared.
+std::string SubcommandList(const CLI::App& app) {
+  const std::vector<const CLI::App*> subs = app.get_subcommands(
+      std::function<bool(const CLI::App*)>([](const CLI::App*) { return true; }));
+  std::string list;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    if (i > 0) list += i + 1 == subs.size() ? " or " : ", ";
+    list += subs[i]->get_name();
+  }
+  return list;
+}
+
+// The hub's checks: its addresses read, each Comm Port shared once, something to serve.
+std::optional<std::string> TakeHubValues(const Raw& raw, HubOptions& hub) {
+  const auto readAddresses = [](const std::vector<std::string>& texts, const char* option,
+                                std::vector<ListenAddress>& into) -> std::optional<std::string> {
+    for (const std::string& text : texts) {
+      const std::optional<ListenAddress> address = ParseListenAddress(text);
+      if (!address) return std::string(option) + " " + text + ": expected HOST:PORT";
+      into.push_back(*address);
     }
     return std::nullopt;
   };
+  if (auto fault = readAddresses(raw.hubListen, "--listen", hub.listen)) return fault;
+  if (auto fault = readAddresses(raw.hubListenReadOnly, "--listen-read-only", hub.listenReadOnly)) {
+    return fault;
+  }
+  if (!raw.hubMetrics.empty()) {
+    hub.metrics = ParseListenAddress(raw.hubMetrics);
+    if (!hub.metrics) return "--metrics " + raw.hubMetrics + ": expected HOST:PORT";
+  }
+  std::vector<int> shared = hub.share;
+  shared.insert(shared.end(), hub.shareReadOnly.begin(), hub.shareReadOnly.end());
+  std::sort(shared.begin(), shared.end());
+  if (const auto twice = std::adjacent_find(shared.begin(), shared.end()); twice != shared.end()) {
+    return "Comm Port " + std::to_string(*twice) + " is shared twice";
+  }
+  if (shared.empty() && hub.listen.empty() && hub.listenReadOnly.empty()) {
+    return "nothing to serve: give --listen HOST:PORT or --share N";
+  }
+  return std::nullopt;
+}
+
+// The checks CLI11 cannot make: the values in `raw` turned into options. An error message, or
+// nothing when all is well.
+std::optional<std::string> TakeRawValues(const Raw& raw, Options& options) {
+  for (int number : raw.portNumbers) options.ports.push_back({number, {}});
+  for (const std::string& device : raw.devices) {
+    if (device.empty()) return "--device needs a path";
+    options.ports.push_back({0, device});
+  }
+  if (options.subcommand != Subcommand::kPorts && options.ports.empty()) {
+    return "name the instrument's port with --port N or --device PATH";
+  }
+  options.timeout =
+      std::chrono::milliseconds(static_cast<long long>(std::round(raw.timeoutSeconds * 1000)));
+  if (!raw.duration.empty()) {
+    options.duration = ParseDuration(raw.duration);
+    if (!options.duration) {
+      return "--duration " + raw.duration + ": expected a time such as 90s, 15m or 2h";
+    }
+  }
+  if (raw.count > 0) options.count = raw.count;
+  if (options.subcommand == Subcommand::kServe) {
+    const std::optional<ListenAddress> listen = ParseListenAddress(raw.listen);
+    if (!listen) return "--listen " + raw.listen + ": expected HOST:PORT";
+    options.listen = *listen;
+  }
+  if (options.subcommand == Subcommand::kHub) {
+    if (auto fault = TakeHubValues(raw, options.hub)) return fault;
+  }
+  if (!raw.onStop.empty()) {
+    options.onStop = ParseDecimal(raw.onStop);
+    if (!options.onStop || *options.onStop < 0) {
+      return "--on-stop " + raw.onStop + ": expected a set point such as 0 or 12.5";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  Options options;
+  Raw raw;
+  CLI::App app{
+      "vevedo-cli: read, record, change and monitor a Vevedo flow instrument without a window.\n"
+      "Exit codes: 0 success, 1 usage error, 2 port cannot be opened, 3 no answer from the\n"
+      "instrument, 4 the instrument refused a change or holds another value than asked.",
+      "vevedo-cli"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("vevedo-cli ") + VEVEDO_VERSION);
+  const std::map<CLI::App*, Subcommand> kinds = DeclareSubcommands(app, options, raw);
+
   const auto usageError = [&](const std::string& message) {
     ParsedCommandLine result;
     result.exitCode = 1;
@@ -261,8 +348,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       std::none_of(kinds.begin(), kinds.end(), [&](const auto& entry) {
         return entry.first->get_name() == arguments.front();
       })) {
-    return usageError("unknown subcommand '" + arguments.front() +
-                      "': expected ports, info, record, set, serve, run or hub");
+    return usageError("unknown subcommand '" + arguments.front() + "': expected " +
+                      SubcommandList(app));
   }
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -279,67 +366,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return usageError(error.what());
   }
 
-  options.subcommand = *chosen();
-  for (int number : raw.portNumbers) options.ports.push_back({number, {}});
-  for (const std::string& device : raw.devices) {
-    if (device.empty()) return usageError("--device needs a path");
-    options.ports.push_back({0, device});
+  for (const auto& [sub, kind] : kinds) {
+    if (sub->parsed()) options.subcommand = kind;
   }
-  if (options.subcommand != Subcommand::kPorts && options.ports.empty()) {
-    return usageError("name the instrument's port with --port N or --device PATH");
-  }
-  options.timeout =
-      std::chrono::milliseconds(static_cast<long long>(std::round(raw.timeoutSeconds * 1000)));
-  if (!raw.duration.empty()) {
-    options.duration = ParseDuration(raw.duration);
-    if (!options.duration) {
-      return usageError("--duration " + raw.duration + ": expected a time such as 90s, 15m or 2h");
-    }
-  }
-  if (raw.count > 0) options.count = raw.count;
-  if (options.subcommand == Subcommand::kServe) {
-    const std::optional<ListenAddress> listen = ParseListenAddress(raw.listen);
-    if (!listen) return usageError("--listen " + raw.listen + ": expected HOST:PORT");
-    options.listen = *listen;
-  }
-  if (options.subcommand == Subcommand::kHub) {
-    const auto readAddresses = [&](const std::vector<std::string>& texts, const char* option,
-                                   std::vector<ListenAddress>& into) -> std::optional<std::string> {
-      for (const std::string& text : texts) {
-        const std::optional<ListenAddress> address = ParseListenAddress(text);
-        if (!address) return std::string(option) + " " + text + ": expected HOST:PORT";
-        into.push_back(*address);
-      }
-      return std::nullopt;
-    };
-    if (auto fault = readAddresses(raw.hubListen, "--listen", options.hub.listen)) {
-      return usageError(*fault);
-    }
-    if (auto fault = readAddresses(raw.hubListenReadOnly, "--listen-read-only",
-                                   options.hub.listenReadOnly)) {
-      return usageError(*fault);
-    }
-    if (!raw.hubMetrics.empty()) {
-      options.hub.metrics = ParseListenAddress(raw.hubMetrics);
-      if (!options.hub.metrics)
-        return usageError("--metrics " + raw.hubMetrics + ": expected HOST:PORT");
-    }
-    std::vector<int> shared = options.hub.share;
-    shared.insert(shared.end(), options.hub.shareReadOnly.begin(), options.hub.shareReadOnly.end());
-    std::sort(shared.begin(), shared.end());
-    if (const auto twice = std::adjacent_find(shared.begin(), shared.end());
-        twice != shared.end()) {
-      return usageError("Comm Port " + std::to_string(*twice) + " is shared twice");
-    }
-    if (shared.empty() && options.hub.listen.empty() && options.hub.listenReadOnly.empty()) {
-      return usageError("nothing to serve: give --listen HOST:PORT or --share N");
-    }
-  }
-  if (!raw.onStop.empty()) {
-    options.onStop = ParseDecimal(raw.onStop);
-    if (!options.onStop || *options.onStop < 0) {
-      return usageError("--on-stop " + raw.onStop + ": expected a set point such as 0 or 12.5");
-    }
+  if (const std::optional<std::string> error = TakeRawValues(raw, options)) {
+    return usageError(*error);
   }
   ParsedCommandLine result;
   result.options = options;

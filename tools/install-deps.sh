@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vevedo needs on Debian 12, when it is missing.
 set -euo pipefail
-packages=(cmake g++ clang libclang-rt-14-dev ninja-build libgtest-dev libgmock-dev
+packages=(cmake g++ clang libclang-rt-14-dev lld ninja-build libgtest-dev libgmock-dev
   libbenchmark-dev libboost-dev qt6-base-dev qt6-serialport-dev libqt6opengl6-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation fonts-dejavu-core clang-format
   qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev libcli11-dev prometheus

@@ -4,8 +4,13 @@
 #             installed, started and removed again;
 #   sanitize  clang with the address and undefined-behaviour sanitizers: every test again (and,
 #             being clang, it holds clang's warnings too);
-#   fuzz      the three libFuzzer targets alone (no Qt, nothing else), each run for its time.
+#   fuzz      the libFuzzer targets alone (no Qt, nothing else), each run for its time.
 # Before any of it, the source checks of tools/check-sources.sh.
+#
+# Tests mostly wait (on timers, pseudo-terminals, dpkg), so each build runs beside the step before
+# it: the sanitizer build while the Release tests and the package check run, the fuzzers while the
+# sanitizer tests run. The suite is written to pass on a busy machine.
+#
 # Usage: tools/test.sh [--quick]
 #   --quick: the dev build's unit tests only (what `ctest -L unit` runs), in seconds once built.
 set -euo pipefail
@@ -34,29 +39,64 @@ if [[ "${1:-}" == "--quick" ]]; then
   exit 0
 fi
 
+# A step run in the background, its output kept in a log that is shown when it fails; its
+# process id in $started_pid.
+background() {
+  local log=$1
+  shift
+  mkdir -p build
+  ("$@") >"build/$log.log" 2>&1 &
+  started_pid=$!
+}
+# A failing step ends the script; what still runs in the background ends with it.
+stop_background() {
+  local pid
+  for pid in $(jobs -p); do
+    pkill -TERM -P "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap stop_background EXIT
+finish() {
+  local pid=$1 log=$2
+  if ! wait "$pid"; then
+    cat "build/$log.log"
+    echo "test.sh: $log failed" >&2
+    exit 1
+  fi
+  tail -n 3 "build/$log.log"
+}
+build_sanitize() { cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$jobs"; }
+fuzz() {
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  # One fuzzer on each core at once: each keeps its own time.
+  bash fuzz/run.sh build/fuzz 60 receive &
+  local receive=$!
+  local status=0
+  bash fuzz/run.sh build/fuzz 60 decoder || status=$?
+  wait "$receive" || status=$?
+  bash fuzz/run.sh build/fuzz 60 hub || status=$?
+  return "$status"
+}
+
 step "release: build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 labelled build/release
-step "release: tests"
+
+step "release: tests and package, sanitize: build beside them"
+background sanitize-build build_sanitize
+sanitize=$started_pid
 ctest --preset release -j "$jobs"
-step "release: package"
 bash tools/package-check.sh build/release
+step "sanitize: build finishing"
+finish "$sanitize" sanitize-build
 
-step "sanitize: build"
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs"
-step "sanitize: tests"
+step "sanitize: tests, fuzz: build and run beside them"
+background fuzz fuzz
+fuzzing=$started_pid
 ctest --preset sanitize -j "$jobs"
-
-step "fuzz: build"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-step "fuzz: run"
-# One fuzzer on each core at once: each keeps its own time.
-bash fuzz/run.sh build/fuzz 60 receive &
-receive=$!
-bash fuzz/run.sh build/fuzz 60 decoder || { wait "$receive"; exit 1; }
-wait "$receive"
-bash fuzz/run.sh build/fuzz 60 hub
+step "fuzz: finishing"
+finish "$fuzzing" fuzz
 step "done"

@@ -102,6 +102,23 @@ TEST(CliCommandLine, EachSubcommandTakesItsOptions) {
   EXPECT_TRUE(plainRun.options->output.empty());
 }
 
+// The message for an unknown subcommand names every subcommand the usage line names.
+TEST(CliCommandLine, AnUnknownSubcommandIsAnsweredWithEverySubcommand) {
+  const ParsedCommandLine parsed = ParseCommandLine({"frobnicate"});
+  const std::string usage = UsageLine();
+  const std::size_t begin = usage.find("vevedo-cli ") + 11;
+  std::string_view names(usage);
+  names = names.substr(begin, usage.find(' ', begin) - begin);
+  int named = 0;
+  for (std::size_t at = 0; at <= names.size(); ++named) {
+    const std::size_t bar = std::min(names.find('|', at), names.size());
+    const std::string name(names.substr(at, bar - at));
+    EXPECT_NE(parsed.err.find(" " + name), std::string::npos) << name << " in " << parsed.err;
+    at = bar + 1;
+  }
+  EXPECT_GE(named, 6);
+}
+
 struct UsageCase {
   std::vector<std::string> arguments;
   std::string usage;    // the start of the usage line expected
