@@ -271,7 +271,10 @@ std::optional<std::string> TakeHubValues(const Raw& raw, HubOptions& hub) {
   shared.insert(shared.end(), hub.shareReadOnly.begin(), hub.shareReadOnly.end());
   std::sort(shared.begin(), shared.end());
   if (const auto twice = std::adjacent_find(shared.begin(), shared.end()); twice != shared.end()) {
-    return "Comm Port " + std::to_string(*twice) + " is shared twice";
+    // Appended: GCC 12 at -O3 misreads a literal joined to a temporary (-Wrestrict).
+    std::string message = platform::CommPortCaption(*twice);
+    message += " is shared twice";
+    return message;
   }
   if (shared.empty() && hub.listen.empty() && hub.listenReadOnly.empty()) {
     return "nothing to serve: give --listen HOST:PORT or --share N";

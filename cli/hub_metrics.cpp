@@ -12,7 +12,9 @@ std::string HubMetricsText(const HubCore& core) {
       "# HELP vevedo_hub_clients Programs connected to the hub: TCP clients and shared Comm "
       "Ports held open.\n";
   text += "# TYPE vevedo_hub_clients gauge\n";
-  text += "vevedo_hub_clients " + std::to_string(core.ClientCount()) + "\n";
+  text += "vevedo_hub_clients ";
+  text += std::to_string(core.ClientCount());
+  text += "\n";
   text +=
       "# HELP vevedo_hub_dropped_frames_total Frames of a client that went nowhere, by "
       "reason.\n";
@@ -28,7 +30,9 @@ std::string HubMetricsText(const HubCore& core) {
       text += record::EscapeLabelValue(core.Name(id));
       text += "\",reason=\"";
       text += reason;
-      text += "\"} " + std::to_string(count) + "\n";
+      text += "\"} ";
+      text += std::to_string(count);
+      text += "\n";
     }
   }
   return text;
