@@ -35,6 +35,16 @@ std::string HubMetricsText(const HubCore& core) {
       text += "\n";
     }
   }
+  text +=
+      "# HELP vevedo_hub_line_frames_total Frames of a client that went on to the instrument.\n";
+  text += "# TYPE vevedo_hub_line_frames_total counter\n";
+  for (int id : core.Clients()) {
+    text += "vevedo_hub_line_frames_total{client=\"";
+    text += record::EscapeLabelValue(core.Name(id));
+    text += "\"} ";
+    text += std::to_string(core.Counters(id).framesToLine);
+    text += "\n";
+  }
   return text;
 }
 

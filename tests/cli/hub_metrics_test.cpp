@@ -23,7 +23,10 @@ TEST(HubMetricsText, CountsClientsAndEachClientsDroppedFramesByReason) {
   const int flooder = hub.AddClient("127.0.0.1:40000", false, OutputOverflow::kDisconnect);
   const int watcher = hub.AddClient("Comm Port 5", true, OutputOverflow::kDropOldest);
   for (int i = 0; i < 70; ++i) Send(hub, flooder, Whole("?Ffs"));
-  Send(hub, watcher, Whole("Zero") + "noise\r");
+  Send(hub, watcher, Whole("Zero") + "noise\r" + Whole("?Sync"));
+  const auto now = HubCore::Clock::now();
+  ASSERT_TRUE(hub.NextForLine(now));                   // the flooder's first
+  ASSERT_TRUE(hub.NextForLine(now + HubCore::kPace));  // then the watcher's query
   EXPECT_EQ(HubMetricsText(hub),
             "# HELP vevedo_hub_clients Programs connected to the hub: TCP clients and shared "
             "Comm Ports held open.\n"
@@ -39,7 +42,12 @@ TEST(HubMetricsText, CountsClientsAndEachClientsDroppedFramesByReason) {
             "vevedo_hub_dropped_frames_total{client=\"Comm Port 5\",reason=\"queue\"} 0\n"
             "vevedo_hub_dropped_frames_total{client=\"Comm Port 5\",reason=\"garbage\"} 1\n"
             "vevedo_hub_dropped_frames_total{client=\"Comm Port 5\",reason=\"read_only\"} 1\n"
-            "vevedo_hub_dropped_frames_total{client=\"Comm Port 5\",reason=\"output\"} 0\n");
+            "vevedo_hub_dropped_frames_total{client=\"Comm Port 5\",reason=\"output\"} 0\n"
+            "# HELP vevedo_hub_line_frames_total Frames of a client that went on to the "
+            "instrument.\n"
+            "# TYPE vevedo_hub_line_frames_total counter\n"
+            "vevedo_hub_line_frames_total{client=\"127.0.0.1:40000\"} 1\n"
+            "vevedo_hub_line_frames_total{client=\"Comm Port 5\"} 1\n");
   hub.RemoveClient(flooder);
   EXPECT_NE(HubMetricsText(hub).find("vevedo_hub_clients 1\n"), std::string::npos);
   EXPECT_EQ(HubMetricsText(hub).find("40000"), std::string::npos);
