@@ -37,6 +37,9 @@ struct Raw {
   long long count = 0;
   std::string listen = "127.0.0.1:9105";
   std::string onStop;
+  std::vector<std::string> hubListen;
+  std::vector<std::string> hubListenReadOnly;
+  std::string hubMetrics;
 };
 
 void AddPorts(CLI::App* sub, Raw& raw, bool many) {
@@ -111,6 +114,10 @@ std::string UsageLine(Subcommand subcommand) {
              "FILE "
              "[--output FILE.csv] [--ramp-step SECONDS] [--on-stop SETPOINT] [--force] "
              "[--timeout SECONDS]";
+    case Subcommand::kHub:
+      return "Usage: vevedo-cli hub (--port N | --device PATH) [--listen HOST:PORT]... "
+             "[--listen-read-only HOST:PORT]... [--share N]... [--share-read-only N]... "
+             "[--allow CIDR]... [--metrics HOST:PORT]";
   }
   return UsageLine();
 }
@@ -120,9 +127,43 @@ int UsageError(Subcommand subcommand, std::ostream& err, const std::string& mess
   return kExitUsage;
 }
 
-std::string UsageLine() { return "Usage: vevedo-cli ports|info|record|set|serve|run [options]"; }
+std::string UsageLine() {
+  return "Usage: vevedo-cli ports|info|record|set|serve|run|hub [options]";
+}
 
 namespace {
+
+// `hub` and its options.
+CLI::App* DeclareHub(CLI::App& app, Options& options, Raw& raw) {
+  CLI::App* hub = app.add_subcommand(
+      "hub",
+      "share one instrument with many programs: each client's whole frames go to the line in "
+      "turn, one every 100 ms, and every frame from the instrument goes to every client. Ends "
+      "on Ctrl+C or SIGTERM, removing its Comm Port mappings.");
+  AddPorts(hub, raw, false);
+  hub->add_option("--listen", raw.hubListen,
+                  "a TCP endpoint speaking the instrument's frames (repeatable; port 0: any)")
+      ->type_name("HOST:PORT");
+  hub->add_option("--listen-read-only", raw.hubListenReadOnly,
+                  "the same for clients that may only watch: their changes get \"Uerr\"")
+      ->type_name("HOST:PORT");
+  hub->add_option("--share", options.hub.share,
+                  "publish a pseudo-terminal as Comm Port N for the window or any serial program")
+      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
+      ->type_name("N");
+  hub->add_option("--share-read-only", options.hub.shareReadOnly,
+                  "the same, for programs that may only watch")
+      ->check(CLI::Range(platform::kFirstPortNumber, platform::kLastPortNumber))
+      ->type_name("N");
+  hub->add_option("--allow", options.hub.allow,
+                  "clients a non-loopback endpoint accepts, e.g. 192.168.1.0/24 (repeatable); "
+                  "use an SSH tunnel to a loopback endpoint rather than an open port")
+      ->type_name("CIDR");
+  hub->add_option("--metrics", raw.hubMetrics,
+                  "serve the Prometheus text of serve at /metrics, with the hub's counters")
+      ->type_name("HOST:PORT");
+  return hub;
+}
 
 // The subcommands and their options; what CLI11 cannot check alone is left in `raw`.
 std::map<CLI::App*, Subcommand> DeclareSubcommands(CLI::App& app, Options& options, Raw& raw) {
@@ -189,6 +230,8 @@ std::map<CLI::App*, Subcommand> DeclareSubcommands(CLI::App& app, Options& optio
   run->add_flag("--force", options.force,
                 "run even if the set point source or the valve mode will not follow");
 
+  CLI::App* hub = DeclareHub(app, options, raw);
+
   for (CLI::App* sub : {info, record, set, serve, run}) {
     sub->add_option("--timeout", raw.timeoutSeconds,
                     "seconds to wait for the instrument's answer (5)")
@@ -196,7 +239,8 @@ std::map<CLI::App*, Subcommand> DeclareSubcommands(CLI::App& app, Options& optio
         ->type_name("SECONDS");
   }
   return {{ports, Subcommand::kPorts}, {info, Subcommand::kInfo},   {record, Subcommand::kRecord},
-          {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun}};
+          {set, Subcommand::kSet},     {serve, Subcommand::kServe}, {run, Subcommand::kRun},
+          {hub, Subcommand::kHub}};
 }
 
 // "ports, info, record, set, serve or run": the subcommands in the order they were declared.
@@ -209,6 +253,40 @@ std::string SubcommandList(const CLI::App& app) {
     list += subs[i]->get_name();
   }
   return list;
+}
+
+// The hub's checks: its addresses read, each Comm Port shared once, something to serve.
+std::optional<std::string> TakeHubValues(const Raw& raw, HubOptions& hub) {
+  const auto readAddresses = [](const std::vector<std::string>& texts, const char* option,
+                                std::vector<ListenAddress>& into) -> std::optional<std::string> {
+    for (const std::string& text : texts) {
+      const std::optional<ListenAddress> address = ParseListenAddress(text);
+      if (!address) return std::string(option) + " " + text + ": expected HOST:PORT";
+      into.push_back(*address);
+    }
+    return std::nullopt;
+  };
+  if (auto fault = readAddresses(raw.hubListen, "--listen", hub.listen)) return fault;
+  if (auto fault = readAddresses(raw.hubListenReadOnly, "--listen-read-only", hub.listenReadOnly)) {
+    return fault;
+  }
+  if (!raw.hubMetrics.empty()) {
+    hub.metrics = ParseListenAddress(raw.hubMetrics);
+    if (!hub.metrics) return "--metrics " + raw.hubMetrics + ": expected HOST:PORT";
+  }
+  std::vector<int> shared = hub.share;
+  shared.insert(shared.end(), hub.shareReadOnly.begin(), hub.shareReadOnly.end());
+  std::sort(shared.begin(), shared.end());
+  if (const auto twice = std::adjacent_find(shared.begin(), shared.end()); twice != shared.end()) {
+    // Appended: GCC 12 at -O3 misreads a literal joined to a temporary (-Wrestrict).
+    std::string message = platform::CommPortCaption(*twice);
+    message += " is shared twice";
+    return message;
+  }
+  if (shared.empty() && hub.listen.empty() && hub.listenReadOnly.empty()) {
+    return "nothing to serve: give --listen HOST:PORT or --share N";
+  }
+  return std::nullopt;
 }
 
 // The checks CLI11 cannot make: the values in `raw` turned into options. An error message, or
@@ -237,6 +315,9 @@ std::optional<std::string> TakeRawValues(const Raw& raw, Options& options) {
     const std::optional<ListenAddress> listen = ParseListenAddress(raw.listen);
     if (!listen) return "--listen " + raw.listen + ": expected HOST:PORT";
     options.listen = *listen;
+  }
+  if (options.subcommand == Subcommand::kHub) {
+    if (auto fault = TakeHubValues(raw, options.hub)) return fault;
   }
   if (!raw.onStop.empty()) {
     options.onStop = ParseDecimal(raw.onStop);

@@ -13,11 +13,21 @@ namespace vevedo::cli {
 
 using line::PortAddress;
 
-enum class Subcommand { kPorts, kInfo, kRecord, kSet, kServe, kRun };
+enum class Subcommand { kPorts, kInfo, kRecord, kSet, kServe, kRun, kHub };
 
 struct ListenAddress {
   std::string host;
   int port = 0;  // 0: any free port (the one taken is printed)
+};
+
+// What `hub` serves its one instrument to.
+struct HubOptions {
+  std::vector<ListenAddress> listen;          // TCP endpoints speaking the instrument's frames
+  std::vector<ListenAddress> listenReadOnly;  // the same, for clients that may only watch
+  std::vector<int> share;                     // Comm Ports published as pseudo-terminals
+  std::vector<int> shareReadOnly;
+  std::vector<std::string> allow;  // CIDR ranges a non-loopback endpoint accepts clients from
+  std::optional<ListenAddress> metrics;
 };
 
 // Everything the command line asked for, checked for form (not yet against the instrument).
@@ -38,6 +48,7 @@ struct Options {
   double rampStep = 1.0;         // run: seconds between the points of a ramp
   std::optional<double> onStop;  // run: the set point to leave behind
   bool force = false;            // run: even if the instrument will not follow
+  HubOptions hub;
 };
 
 // What reading the command line came to: options to run, or text to print and an exit code

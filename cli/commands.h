@@ -15,6 +15,8 @@ int RunSet(const Options& options, std::ostream& out, std::ostream& err);
 int RunServe(const Options& options, std::ostream& out, std::ostream& err);
 // `run`: cli/run_program.cpp.
 int RunProgram(const Options& options, std::ostream& out, std::ostream& err);
+// `hub`: cli/hub_command.cpp.
+int RunHub(const Options& options, std::ostream& out, std::ostream& err);
 
 int Run(const Options& options, std::ostream& out, std::ostream& err);
 

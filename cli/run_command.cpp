@@ -16,6 +16,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       return RunServe(options, out, err);
     case Subcommand::kRun:
       return RunProgram(options, out, err);
+    case Subcommand::kHub:
+      return RunHub(options, out, err);
   }
   return 1;
 }

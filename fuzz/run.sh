@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs a fuzzer for a while: run.sh BUILD_DIR SECONDS [receive|decoder|telnet]  (receive by default)
+# Runs a fuzzer for a while: run.sh BUILD_DIR SECONDS [receive|decoder|telnet|hub]  (receive by default)
 # BUILD_DIR is configured with clang, -DVEVEDO_FUZZ=ON (and -DVEVEDO_SANITIZE=ON). The seeds in
 # fuzz/corpus are copied into a working corpus in BUILD_DIR, so the repository stays untouched.
 # Exits non-zero when the fuzzer finds a crash, a hang or a broken invariant.
 set -euo pipefail
 
 if [[ $# -lt 2 || $# -gt 3 ]]; then
-  echo "usage: $0 BUILD_DIR SECONDS [receive|decoder|telnet]" >&2
+  echo "usage: $0 BUILD_DIR SECONDS [receive|decoder|telnet|hub]" >&2
   exit 2
 fi
 build_dir=$(realpath "$1")

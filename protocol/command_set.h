@@ -53,6 +53,9 @@ inline constexpr std::array<CommandInfo, 19> kCommandSet{{
     {Command::Zero, "Zero", true, false, false},
 }};
 
+// The value text the instrument's refusal carries ("Uerr" then this).
+inline constexpr std::string_view kRefusalValue = "1";
+
 // The entry of a command; every Command has one.
 constexpr const CommandInfo& Info(Command command) {
   for (const CommandInfo& info : kCommandSet) {

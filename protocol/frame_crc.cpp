@@ -35,6 +35,13 @@ Frame BuildFrame(std::string_view text) {
   return frame;
 }
 
+bool FrameCheckHolds(std::span<const std::uint8_t> frame) {
+  if (frame.size() < 3) return false;
+  const std::size_t textLength = frame.size() - 3;
+  const auto check = static_cast<std::uint16_t>(frame[textLength] << 8 | frame[textLength + 1]);
+  return FrameCrc(frame.first(textLength)) == check;
+}
+
 Frame CommandFrame(std::string_view commandText) {
   std::string text(commandText);
   std::replace(text.begin(), text.end(), ',', '.');

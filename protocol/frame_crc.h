@@ -20,6 +20,10 @@ using Frame = std::vector<std::uint8_t>;
 // The text's bytes, the two check bytes (high first) and 0x0D. Commands and replies alike.
 Frame BuildFrame(std::string_view text);
 
+// Whether a frame (text, two check bytes, 0x0D) carries the check value of its text. Commands and
+// replies alike; the end mark itself is not looked at.
+bool FrameCheckHolds(std::span<const std::uint8_t> frame);
+
 // A command text as it goes onto the line: a comma (the decimal mark of some locales) goes out as
 // a full stop, before the check value is computed, so the check covers the text as sent.
 Frame CommandFrame(std::string_view commandText);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "protocol/choice_names.h"
+#include "protocol/command_set.h"
 #include "protocol/format_reading.h"
 #include "protocol/frame_crc.h"
 #include "protocol/leading_number.h"
@@ -19,8 +20,6 @@ constexpr std::array<std::string_view, 8> kGasNames = {
 
 // A command frame is a few tens of bytes; a longer run without 0x0D is noise, not a command.
 constexpr std::size_t kLongestCommand = 256;
-
-constexpr std::string_view kRefusalCode = "1";
 
 // A meter's flow wanders slowly and within bounds around this value.
 constexpr double kMeterFlow = 40.0;
@@ -50,14 +49,6 @@ bool IsDecimal(std::string_view text) {
 }
 
 double Hundredths(double x) { return std::round(x * 100.0) / 100.0; }
-
-bool PassesCheck(std::span<const std::uint8_t> frame) {
-  // frame: text, two check bytes, 0x0D
-  if (frame.size() < 3) return false;
-  const std::size_t textLength = frame.size() - 3;
-  const auto check = static_cast<std::uint16_t>(frame[textLength] << 8 | frame[textLength + 1]);
-  return protocol::FrameCrc(frame.first(textLength)) == check;
-}
 
 }  // namespace
 
@@ -102,7 +93,7 @@ void InstrumentModel::Receive(std::span<const std::uint8_t> bytes) {
       continue;
     }
     received_.push_back(byte);
-    if (PassesCheck(received_)) {
+    if (protocol::FrameCheckHolds(received_)) {
       const std::string_view text(reinterpret_cast<const char*>(received_.data()),
                                   received_.size() - 3);
       if (onCommand) onCommand(text);
@@ -260,7 +251,7 @@ void InstrumentModel::EmitNumber(std::string_view name, double value) {
   Emit(name, protocol::FormatFixed(value, 1, 2, '.'));
 }
 
-void InstrumentModel::EmitRefusal() { Emit("Uerr", kRefusalCode); }
+void InstrumentModel::EmitRefusal() { Emit("Uerr", protocol::kRefusalValue); }
 
 void InstrumentModel::Emit(std::string_view name, std::string_view value) {
   std::string text(name);
@@ -281,7 +272,7 @@ void InstrumentModel::AppendGarbage() {
     if (byte == protocol::kEndOfFrame) byte = '*';
   }
   junk.push_back(protocol::kEndOfFrame);
-  if (PassesCheck(junk)) {
+  if (protocol::FrameCheckHolds(junk)) {
     // Vanishingly rare, but noise must never pass for a reply.
     std::uint8_t& low = junk[junk.size() - 2];
     low = low == 0x01 ? 0x02 : 0x01;
@@ -300,7 +291,7 @@ void InstrumentModel::Corrupt(std::vector<std::uint8_t>& frame) {
     const std::uint8_t original = frame[at];
     frame[at] = flipped;
     // The check's byte adjustment can make two texts share a check value; try another byte.
-    if (!PassesCheck(frame)) return;
+    if (!protocol::FrameCheckHolds(frame)) return;
     frame[at] = original;
   }
   std::uint8_t& low = frame[frame.size() - 2];

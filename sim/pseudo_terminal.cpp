@@ -73,12 +73,35 @@ long long PseudoTerminal::UnreadBytes() const {
   return unread;
 }
 
-PublishedLink::PublishedLink(const std::string& folder, int port, const std::string& target)
+long PseudoTerminal::ReadSome(std::span<std::uint8_t> into) {
+  const ssize_t count = read(master_, into.data(), into.size());
+  if (count >= 0) return static_cast<long>(count);
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  return errno == EIO ? kNobody : kFailed;
+}
+
+long PseudoTerminal::WriteSome(std::span<const std::uint8_t> bytes) {
+  const ssize_t count = write(master_, bytes.data(), bytes.size());
+  if (count >= 0) return static_cast<long>(count);
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  return errno == EIO ? kNobody : kFailed;
+}
+
+PublishedLink::PublishedLink(const std::string& folder, int port, const std::string& target,
+                             Existing existing)
     : path_(folder + "/com" + std::to_string(port)), target_(target) {
   std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (code) {
     error_ = "cannot create " + folder + ": " + code.message();
+    return;
+  }
+  if (existing == Existing::kRefuse) {
+    // Made in place, so that a name that appears meanwhile is not overwritten either.
+    if (symlink(target.c_str(), path_.c_str()) != 0) {
+      error_ = errno == EEXIST ? path_ + " is mapped already; leaving it alone"
+                               : SystemError("cannot create " + path_);
+    }
     return;
   }
   struct stat info {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace vevedo::sim {
@@ -35,6 +37,13 @@ class PseudoTerminal {
   // Bytes written by the master that the program has not read yet; 0 unless the slave is held.
   long long UnreadBytes() const;
 
+  // Non-blocking transfers on the master: the bytes moved (0 when none can move now), kNobody
+  // while no program holds the slave open (only ever with Slave::kReleased), kFailed otherwise.
+  static constexpr long kNobody = -1;
+  static constexpr long kFailed = -2;
+  long ReadSome(std::span<std::uint8_t> into);
+  long WriteSome(std::span<const std::uint8_t> bytes);
+
  private:
   void Fail(const std::string& what);
 
@@ -48,12 +57,17 @@ class PseudoTerminal {
 bool MakeRaw(int fd);
 
 // The link "comN" in a ports folder, pointing at a pseudo-terminal's slave: put in place in one
-// step (a stale link of that name is replaced; anything else by that name is left alone and the
-// link is not made), and removed when the object goes, unless someone has since put another link
-// of the same name in its place.
+// step, and removed when the object goes, unless someone has since put another link of the same
+// name in its place. What is there already by that name decides whether the link is made.
 class PublishedLink {
  public:
-  PublishedLink(const std::string& folder, int port, const std::string& target);
+  enum class Existing {
+    kReplaceLink,  // a link (a stale one, left by a killed simulator) is replaced; nothing else
+    kRefuse,       // nothing is replaced: a port someone mapped stays as it is
+  };
+
+  PublishedLink(const std::string& folder, int port, const std::string& target,
+                Existing existing = Existing::kReplaceLink);
   ~PublishedLink();
   PublishedLink(const PublishedLink&) = delete;
   PublishedLink& operator=(const PublishedLink&) = delete;

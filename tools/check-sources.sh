@@ -23,7 +23,8 @@ declare -A may=(
   [platform/qt]="protocol platform form line"
   [ui/core]="protocol platform form line link params layout record"
   [ui]="protocol platform form line link params layout record ui/core platform/qt"
-  [cli]="protocol platform line record"
+  # cli takes the hub's shared Comm Port (a pseudo-terminal) from sim/ until it moves into line/.
+  [cli]="protocol platform line record sim"
   [app]="protocol platform form line link params layout record ui/core platform/qt ui"
 )
 posix_allowed='^(platform/posix|line|sim|bench|tests|fuzz|tools)/'

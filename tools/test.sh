@@ -75,7 +75,6 @@ fuzz() {
   for pair in "receive:60 decoder:60" "telnet:30 hub:30"; do
     local pids=() fuzzer
     for fuzzer in $pair; do
-      [[ -f "fuzz/fuzz_${fuzzer%%:*}.cpp" ]] || continue
       bash fuzz/run.sh build/fuzz "${fuzzer##*:}" "${fuzzer%%:*}" &
       pids+=($!)
     done

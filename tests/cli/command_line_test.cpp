@@ -185,7 +185,42 @@ INSTANTIATE_TEST_SUITE_P(
                   "--device tcp://lab-7: no port number"},
         UsageCase{{"serve", "--device", "rfc2217://lab-7:0"},
                   "Usage: vevedo-cli serve",
-                  "the port must be a number from 1 to 65535"}));
+                  "the port must be a number from 1 to 65535"},
+        UsageCase{{"hub", "--port", "1"}, "Usage: vevedo-cli hub", "nothing to serve"},
+        UsageCase{{"hub", "--listen", "127.0.0.1:0"}, "Usage: vevedo-cli hub", "--port N"},
+        UsageCase{{"hub", "--port", "1", "--listen", "nowhere"},
+                  "Usage: vevedo-cli hub",
+                  "--listen nowhere"},
+        UsageCase{{"hub", "--port", "1", "--listen-read-only", "h:x"},
+                  "Usage: vevedo-cli hub",
+                  "--listen-read-only h:x"},
+        UsageCase{{"hub", "--port", "1", "--share", "17"}, "Usage: vevedo-cli hub", "--share"},
+        UsageCase{{"hub", "--port", "1", "--share", "5", "--share-read-only", "5"},
+                  "Usage: vevedo-cli hub",
+                  "Comm Port 5 is shared twice"},
+        UsageCase{{"hub", "--port", "1", "--share", "5", "--metrics", "x"},
+                  "Usage: vevedo-cli hub",
+                  "--metrics x"}));
+
+TEST(CliCommandLine, HubTakesItsEndpointsAndPorts) {
+  const auto hub =
+      Parse({"hub", "--device", "/dev/ttyUSB0", "--listen", "127.0.0.1:7000", "--listen",
+             "[::1]:7001", "--listen-read-only", "0.0.0.0:7002", "--allow", "10.0.0.0/8", "--share",
+             "5", "--share-read-only", "6", "--metrics", "127.0.0.1:9105"});
+  ASSERT_TRUE(hub.options) << hub.err;
+  const HubOptions& options = hub.options->hub;
+  EXPECT_EQ(hub.options->subcommand, Subcommand::kHub);
+  ASSERT_EQ(options.listen.size(), 2u);
+  EXPECT_EQ(options.listen[1].host, "::1");
+  EXPECT_EQ(options.listen[1].port, 7001);
+  ASSERT_EQ(options.listenReadOnly.size(), 1u);
+  EXPECT_EQ(options.listenReadOnly[0].port, 7002);
+  EXPECT_EQ(options.allow, std::vector<std::string>{"10.0.0.0/8"});
+  EXPECT_EQ(options.share, std::vector<int>{5});
+  EXPECT_EQ(options.shareReadOnly, std::vector<int>{6});
+  ASSERT_TRUE(options.metrics);
+  EXPECT_EQ(options.metrics->port, 9105);
+}
 
 TEST(CliCommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
   for (const auto& arguments :

@@ -1,0 +1,262 @@
+// The real `vevedo-cli hub` measured from outside. This program plays the instrument on a
+// pseudo-terminal published as Comm Port 1, starts the hub on it with a TCP endpoint, connects
+// clients and prints:
+//   latency    the time from a reading written by the instrument to its arrival at a client,
+//              one reading at a time (median, 99th percentile, maximum)
+//   cpu        the hub's processor time (utime + stime) at 80 readings a second with 3 clients
+//   fan-out    readings a second reaching each of 10 clients while the instrument sends as fast
+//              as the terminal takes them
+//   stalled    what one reading client receives in the same flood alone, and beside a client that
+//              never reads
+//
+// Usage: hub_measure PATH/TO/vevedo-cli [SECONDS]   (SECONDS per phase, default 10)
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/frame_crc.h"
+#include "sim/pseudo_terminal.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vevedo::protocol::Frame;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "hub_measure: %s\n", what.c_str());
+  std::exit(1);
+}
+
+int FreePort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    Fail("no free port");
+  }
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+// A client of the hub; connects, retrying while the hub starts.
+int Connect(int port) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      return fd;
+    }
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  Fail("cannot connect to the hub");
+}
+
+// Reads what is waiting; returns the number of end marks (whole frames) in it.
+long ReadFrames(int fd) {
+  char buffer[65536];
+  long frames = 0;
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) return frames;
+    frames += std::count(buffer, buffer + count, '\r');
+  }
+}
+
+long long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 0; i < 13 && fields >> field; ++i) {
+    if (i == 11 || i == 12) ticks += std::stoll(field);
+  }
+  return ticks;
+}
+
+bool WriteAll(int master, const Frame& frame) {
+  std::size_t done = 0;
+  while (done < frame.size()) {
+    const ssize_t count = write(master, frame.data() + done, frame.size() - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+      continue;
+    }
+    pollfd writable{master, POLLOUT, 0};
+    if (poll(&writable, 1, 1000) <= 0) return false;
+  }
+  return true;
+}
+
+Frame Reading(long i) { return vevedo::protocol::BuildFrame("Flow" + std::to_string(i % 1000)); }
+
+struct Flood {
+  long written = 0;
+  std::vector<long> received;
+};
+
+// The instrument sends as fast as the terminal takes for `seconds` while `readers` read.
+Flood RunFlood(int master, const std::vector<int>& readers, double seconds) {
+  Flood flood;
+  flood.received.assign(readers.size(), 0);
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<pollfd> watch;
+  for (int fd : readers) watch.push_back({fd, POLLIN, 0});
+  watch.push_back({master, POLLOUT, 0});
+  const Frame frame = Reading(42);
+  while (Clock::now() < end) {
+    if (poll(watch.data(), watch.size(), 100) < 0) Fail("poll");
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      if (watch[i].revents & POLLIN) flood.received[i] += ReadFrames(readers[i]);
+    }
+    if (watch.back().revents & POLLOUT) {
+      // Whole frames only, so the instrument's stream stays well formed.
+      if (write(master, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size())) {
+        ++flood.written;
+      }
+    }
+  }
+  return flood;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) Fail("usage: hub_measure PATH/TO/vevedo-cli [SECONDS]");
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+  signal(SIGPIPE, SIG_IGN);
+  char folder[] = "/tmp/hub_measure.XXXXXX";
+  if (mkdtemp(folder) == nullptr) Fail("no scratch folder");
+  setenv("XDG_CONFIG_HOME", folder, 1);
+  const std::string ports = std::string(folder) + "/vevedo/ports";
+
+  vevedo::sim::PseudoTerminal line(vevedo::sim::PseudoTerminal::Slave::kHeld);
+  if (!line.Ready()) Fail(line.Error());
+  vevedo::sim::PublishedLink link(ports, 1, line.SlavePath());
+  if (!link.Made()) Fail(link.Error());
+
+  const int port = FreePort();
+  const std::string listen = "127.0.0.1:" + std::to_string(port);
+  std::vector<std::string> arguments{argv[1], "hub", "--port", "1", "--listen", listen};
+  std::vector<char*> argvHub;
+  for (std::string& argument : arguments) argvHub.push_back(argument.data());
+  argvHub.push_back(nullptr);
+  pid_t hub = 0;
+  if (posix_spawn(&hub, argv[1], nullptr, nullptr, argvHub.data(), environ) != 0) {
+    Fail("cannot start the hub");
+  }
+  const int master = line.Master();
+
+  // Latency, one reading at a time.
+  {
+    const int client = Connect(port);
+    std::vector<double> micros;
+    for (long i = 0; i < 2000; ++i) {
+      const auto start = Clock::now();
+      if (!WriteAll(master, Reading(i))) Fail("the terminal takes nothing");
+      long got = 0;
+      while (got == 0) {
+        pollfd readable{client, POLLIN, 0};
+        if (poll(&readable, 1, 2000) <= 0) Fail("a reading never arrived");
+        got = ReadFrames(client);
+      }
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::printf("latency    median %.0f us, p99 %.0f us, max %.0f us (%zu readings)\n",
+                Percentile(micros, 0.5), Percentile(micros, 0.99), Percentile(micros, 1.0),
+                micros.size());
+    close(client);
+  }
+
+  // Processor time at 80 readings a second, 3 clients.
+  {
+    std::vector<int> clients;
+    for (int i = 0; i < 3; ++i) clients.push_back(Connect(port));
+    const long long before = CpuTicks(hub);
+    const auto start = Clock::now();
+    long sent = 0;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+      const auto due = start + std::chrono::microseconds(12500 * sent);
+      std::this_thread::sleep_until(due);
+      WriteAll(master, Reading(sent++));
+      for (int fd : clients) ReadFrames(fd);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu =
+        100.0 * static_cast<double>(CpuTicks(hub) - before) / sysconf(_SC_CLK_TCK) / elapsed;
+    std::printf("cpu        %.2f %% of one core at %.0f readings/s, 3 clients, %.0f s\n", cpu,
+                static_cast<double>(sent) / elapsed, elapsed);
+    for (int fd : clients) close(fd);
+  }
+
+  // Fan-out to 10 clients.
+  {
+    std::vector<int> clients;
+    for (int i = 0; i < 10; ++i) clients.push_back(Connect(port));
+    const Flood flood = RunFlood(master, clients, seconds);
+    const long least = *std::min_element(flood.received.begin(), flood.received.end());
+    std::printf("fan-out    %.0f readings/s sent, %.0f readings/s to each of 10 clients (least)\n",
+                static_cast<double>(flood.written) / seconds, static_cast<double>(least) / seconds);
+    for (int fd : clients) close(fd);
+  }
+
+  // A stalled client beside a reading one.
+  {
+    const int reader = Connect(port);
+    const Flood alone = RunFlood(master, {reader}, seconds);
+    const int stalled = Connect(port);
+    const int size = 4096;
+    setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const Flood beside = RunFlood(master, {reader}, seconds);
+    std::printf(
+        "stalled    a reader receives %.0f readings/s alone, %.0f beside a client that never "
+        "reads (%.1f %% less)\n",
+        static_cast<double>(alone.received[0]) / seconds,
+        static_cast<double>(beside.received[0]) / seconds,
+        100.0 * (1.0 - static_cast<double>(beside.received[0]) /
+                           static_cast<double>(std::max(1L, alone.received[0]))));
+    close(stalled);
+    close(reader);
+  }
+
+  kill(hub, SIGTERM);
+  int status = 0;
+  waitpid(hub, &status, 0);
+  std::printf("hub ended  %s\n",
+              WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "exit 0" : "badly");
+  return 0;
+}

@@ -1,0 +1,440 @@
+// The real `vevedo-cli hub` between the real simulator and several real clients at once: TCP
+// sockets speaking the instrument's frames and vevedo-cli itself on a shared Comm Port. What
+// reaches the instrument is read back from the simulator's command log.
+
+#include <QDir>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "protocol/frame_crc.h"
+#include "tests/cli/cli_process.h"
+#include "tests/ui/support/qt_test_support.h"
+
+using vevedo::cli::testing::CliProcess;
+using vevedo::cli::testing::CliRun;
+using vevedo::cli::testing::CommandTexts;
+using vevedo::cli::testing::HttpGet;
+using vevedo::cli::testing::LoggedCommand;
+using vevedo::cli::testing::ReadCommandLog;
+using vevedo::cli::testing::ReadCsv;
+using vevedo::cli::testing::RunCli;
+using vevedo::testing::DecodeFrames;
+using vevedo::testing::FileLines;
+using vevedo::testing::PortsFolder;
+using vevedo::testing::SimProcess;
+
+namespace {
+
+constexpr int kInstrumentPort = 2;
+constexpr int kSharedPort = 5;
+constexpr int kWaitMs = 15000;
+
+QByteArray Frame(const std::string& text) {
+  const vevedo::protocol::Frame frame = vevedo::protocol::BuildFrame(text);
+  return {reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size())};
+}
+
+std::size_t Count(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+// A program on the hub's TCP endpoint, speaking the instrument's frames.
+class Client {
+ public:
+  explicit Client(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
+  bool Connected() { return socket_.waitForConnected(5000); }
+  void Send(const QByteArray& bytes) {
+    socket_.write(bytes);
+    socket_.flush();
+  }
+  void SendCommand(const std::string& text) { Send(Frame(text)); }
+  QByteArray& Received() {
+    received_ += socket_.readAll();
+    return received_;
+  }
+  std::vector<std::string> Frames() { return DecodeFrames(Received()); }
+  bool WaitForFrame(const std::string& text, int limitMs = kWaitMs) {
+    return QTest::qWaitFor([&] { return Count(Frames(), text) > 0; }, limitMs);
+  }
+  QTcpSocket& Socket() { return socket_; }
+
+ private:
+  QTcpSocket socket_;
+  QByteArray received_;
+};
+
+// Resident memory in KiB, from /proc/PID/status.
+long long ResidentKiB(qint64 pid) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLongLong();
+  }
+  return -1;
+}
+
+int OpenDescriptors(qint64 pid) {
+  return static_cast<int>(
+      QDir(QString("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+}  // namespace
+
+class HubEndToEnd : public QObject {
+  Q_OBJECT
+
+ private:
+  QString LogPath() const { return scratch_.filePath("commands.log"); }
+  std::vector<std::string> Logged() const { return CommandTexts(ReadCommandLog(LogPath())); }
+
+  // Starts the simulator and the hub with `options`; the hub's TCP port is read from its log.
+  bool Start(const QStringList& options, const QStringList& simOptions = {}) {
+    sim_ = std::make_unique<SimProcess>(*folder_, kInstrumentPort,
+                                        QStringList{"--log-commands", LogPath()} + simOptions);
+    if (!sim_->Started()) return false;
+    hub_ = std::make_unique<CliProcess>(
+        QStringList{"hub", "--port", QString::number(kInstrumentPort)} + options);
+    const QRegularExpression listening(R"(listening on 127\.0\.0\.1:(\d+))");
+    const bool ready = QTest::qWaitFor(
+        [&] {
+          const QString err = QString::fromUtf8(hub_->Errors());
+          const bool shared = !options.contains("--share") ||
+                              err.contains("sharing as Comm Port " + QString::number(kSharedPort));
+          return listening.match(err).hasMatch() && shared;
+        },
+        kWaitMs);
+    if (!ready) return false;
+    tcpPort_ = static_cast<quint16>(
+        listening.match(QString::fromUtf8(hub_->Errors())).captured(1).toUInt());
+    return true;
+  }
+
+  QString HubLog() { return QString::fromUtf8(hub_->Errors()); }
+
+  QTemporaryDir scratch_;
+  std::unique_ptr<PortsFolder> folder_;
+  std::unique_ptr<SimProcess> sim_;
+  std::unique_ptr<CliProcess> hub_;
+  quint16 tcpPort_ = 0;
+
+ private slots:
+  void init() {
+    QFile::remove(LogPath());
+    folder_ = std::make_unique<PortsFolder>();
+  }
+  void cleanup() {
+    hub_.reset();
+    sim_.reset();
+    folder_.reset();
+  }
+
+  // A set point changed by one client shows in the other's recording, and in the first
+  // client's stream; the line carries whole frames at least 100 ms apart.
+  void aChangeThroughOneClientShowsInTheOther() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0", "--share", QString::number(kSharedPort)}));
+    const QString csv = scratch_.filePath("flow.csv");
+    CliProcess record({"record", "--port", QString::number(kSharedPort), "--output", csv});
+    QVERIFY(QTest::qWaitFor([&] { return FileLines(csv).size() >= 3; }, kWaitMs));
+
+    Client setter(tcpPort_);
+    QVERIFY(setter.Connected());
+    setter.SendCommand("Sinv31.5");
+    setter.SendCommand("?Sync");
+    QVERIFY(setter.WaitForFrame("Sinv31.50"));  // the instrument's answer
+    QVERIFY(setter.WaitForFrame("Vers02.31"));  // the configuration, asked for by this client
+    // The recording's set point column follows.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const auto rows = ReadCsv(FileLines(csv).join('\n').toUtf8());
+          return rows.size() > 1 && rows.back().size() > 5 &&
+                 QString::fromStdString(rows.back()[5]).toDouble() == 31.5;
+        },
+        kWaitMs));
+    QCOMPARE(record.Interrupt(), 0);
+
+    const std::vector<LoggedCommand> log = ReadCommandLog(LogPath());
+    std::vector<std::string> texts = CommandTexts(log);
+    QCOMPARE(Count(texts, "Sinv31.5"), 1u);
+    for (std::size_t i = 1; i < log.size(); ++i) {
+      // The log keeps milliseconds, taken when the simulator reads the frame: a gap of 100 ms
+      // on the wire may show as 99.
+      const auto gapMs =
+          std::llround(log[i].seconds * 1000) - std::llround(log[i - 1].seconds * 1000);
+      QVERIFY2(gapMs >= 99, qPrintable(QString("%1 then %2 after %3 ms")
+                                           .arg(QString::fromStdString(log[i - 1].text),
+                                                QString::fromStdString(log[i].text))
+                                           .arg(gapMs)));
+    }
+  }
+
+  // A client sending a thousand frames at once delays another's command by at most one turn;
+  // what it sends beyond its queue's bound is dropped and said once.
+  void aFloodingClientDelaysAnotherByOneTurnAtMost() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0"}));
+    Client flooder(tcpPort_);
+    Client quiet(tcpPort_);
+    QVERIFY(flooder.Connected());
+    QVERIFY(quiet.Connected());
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i) flood += Frame("?Ffs");
+    flooder.Send(flood);
+    QVERIFY(QTest::qWaitFor([&] { return Count(Logged(), "?Ffs") >= 3; }, kWaitMs));
+    const std::size_t before = Count(Logged(), "?Ffs");
+    quiet.SendCommand("Sinv12");
+    QVERIFY(QTest::qWaitFor([&] { return Count(Logged(), "Sinv12") == 1; }, kWaitMs));
+    const std::vector<std::string> texts = Logged();
+    const auto sinv = std::find(texts.begin(), texts.end(), "Sinv12");
+    const auto floodBefore = static_cast<std::size_t>(std::count(texts.begin(), sinv, "?Ffs"));
+    // One flood frame may be on its way to the line, and one more had its turn.
+    QVERIFY2(floodBefore <= before + 2,
+             qPrintable(QString("%1 then %2").arg(before).arg(floodBefore)));
+    QCOMPARE(HubLog().count("sends faster than the line takes"), 1);
+  }
+
+  // Every change command from a read-only client gets "Uerr" back and never reaches the line;
+  // its queries pass.
+  void aReadOnlyClientMayWatchButNotChange() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0", "--listen-read-only", "127.0.0.1:0"}));
+    const QRegularExpression readOnly(R"(listening on 127\.0\.0\.1:(\d+) \(read-only\))");
+    const auto port = static_cast<quint16>(readOnly.match(HubLog()).captured(1).toUInt());
+    QVERIFY(port != 0);
+    Client watcher(port);
+    Client other(tcpPort_);
+    QVERIFY(watcher.Connected());
+    QVERIFY(other.Connected());
+    const std::vector<std::string> changes{"Fscl25.5", "Sinv12.5", "Vlvi1", "Xwrd4321", "Gasi3",
+                                           "Unti1",    "Outi1",    "Sini1", "Zero"};
+    for (const std::string& change : changes) watcher.SendCommand(change);
+    watcher.SendCommand("?Sync");
+    QVERIFY(watcher.WaitForFrame("Vers02.31"));
+    QVERIFY(QTest::qWaitFor([&] { return Count(watcher.Frames(), "Uerr1") == changes.size(); },
+                            kWaitMs));
+    QVERIFY(other.WaitForFrame("Vers02.31"));  // the answer to a query goes to everyone
+    QCOMPARE(Count(other.Frames(), "Uerr1"), 0u);
+    QCOMPARE(Logged(), std::vector<std::string>{"?Sync"});
+    QCOMPARE(HubLog().count("from a read-only client"), static_cast<int>(changes.size()));
+  }
+
+  // The hub serves serve's metrics of its instrument and its own: clients, and each client's
+  // dropped frames by reason.
+  void metricsShowTheInstrumentAndEachClient() {
+    QVERIFY(Start({"--listen-read-only", "127.0.0.1:0", "--listen", "127.0.0.1:0", "--metrics",
+                   "127.0.0.1:0"}));
+    const QRegularExpression serving(R"(serving http://127\.0\.0\.1:(\d+)/metrics)");
+    QVERIFY(QTest::qWaitFor([&] { return serving.match(HubLog()).hasMatch(); }, kWaitMs));
+    const int port = serving.match(HubLog()).captured(1).toInt();
+    const QRegularExpression readOnly(R"(listening on 127\.0\.0\.1:(\d+) \(read-only\))");
+    Client watcher(static_cast<quint16>(readOnly.match(HubLog()).captured(1).toUInt()));
+    QVERIFY(watcher.Connected());
+    watcher.SendCommand("Zero");
+    watcher.SendCommand("Zero");
+    QVERIFY(QTest::qWaitFor([&] { return Count(watcher.Frames(), "Uerr1") == 2; }, kWaitMs));
+    const QString name = QString("127.0.0.1:%1").arg(watcher.Socket().localPort());
+    QString text;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          text = QString::fromUtf8(HttpGet(QString("http://127.0.0.1:%1/metrics").arg(port)));
+          return text.contains("vevedo_mass_flow{serial=\"SIM0000012345678\"");
+        },
+        kWaitMs));
+    QVERIFY2(text.contains("\nvevedo_hub_clients 1\n"), qPrintable(text));
+    QVERIFY2(text.contains("vevedo_hub_dropped_frames_total{client=\"" + name +
+                           "\",reason=\"read_only\"} 2\n"),
+             qPrintable(text));
+  }
+
+  // Garbage, and a client leaving in the middle of a frame, never put a byte on the line.
+  void garbageAndHalfFramesNeverReachTheLine() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0"}));
+    Client noisy(tcpPort_);
+    QVERIFY(noisy.Connected());
+    std::mt19937 random(7);
+    QByteArray garbage;
+    for (int i = 0; i < 100000; ++i) garbage += static_cast<char>(random() & 0xFF);
+    QCOMPARE(static_cast<int>(DecodeFrames(garbage).size()), 0);  // none of it is a frame
+    noisy.Send(garbage);
+    {
+      Client leaver(tcpPort_);
+      QVERIFY(leaver.Connected());
+      leaver.Send(Frame("Sinv99").left(5));
+      QVERIFY(QTest::qWaitFor([&] { return HubLog().count("connected") == 2; }, kWaitMs));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return HubLog().contains(" left"); }, kWaitMs));
+    noisy.Send(QByteArray("\r") + Frame("Gasi5"));
+    Client good(tcpPort_);
+    QVERIFY(good.Connected());
+    good.SendCommand("Unti2");
+    QVERIFY(QTest::qWaitFor([&] { return Logged().size() == 2; }, kWaitMs));
+    QVERIFY(noisy.WaitForFrame("Unti2"));  // it still receives everything
+    std::vector<std::string> texts = Logged();
+    std::sort(texts.begin(), texts.end());
+    QCOMPARE(texts, (std::vector<std::string>{"Gasi5", "Unti2"}));
+  }
+
+  // A client that connects and never reads holds nobody back: two readers receive the same
+  // frames, whole and in order.
+  void aStalledClientHoldsNobodyBack() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0"}, {"--flow-rate", "60"}));
+    Client stalled(tcpPort_);
+    QVERIFY(stalled.Connected());
+    stalled.Socket().setReadBufferSize(1);  // Qt takes no more from the kernel than this
+    Client a(tcpPort_);
+    Client b(tcpPort_);
+    QVERIFY(a.Connected());
+    QVERIFY(b.Connected());
+    stalled.SendCommand("?Sync");
+    const auto flows = [](const std::vector<std::string>& frames) {
+      return std::count_if(frames.begin(), frames.end(),
+                           [](const std::string& text) { return text.starts_with("Flow"); });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return flows(a.Frames()) >= 180; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return flows(b.Frames()) >= 180; }, kWaitMs));
+    // Both streams from the configuration on, the first frame they surely both received.
+    std::vector<std::string> fromA = a.Frames();
+    std::vector<std::string> fromB = b.Frames();
+    const auto startA = std::find(fromA.begin(), fromA.end(), "Vers02.31");
+    const auto startB = std::find(fromB.begin(), fromB.end(), "Vers02.31");
+    QVERIFY(startA != fromA.end() && startB != fromB.end());
+    fromA.erase(fromA.begin(), startA);
+    fromB.erase(fromB.begin(), startB);
+    const std::size_t common = std::min(fromA.size(), fromB.size());
+    QVERIFY(common > 150);
+    QVERIFY(std::equal(fromA.begin(), fromA.begin() + static_cast<std::ptrdiff_t>(common),
+                       fromB.begin()));
+  }
+
+  // Fifty clients come and go, three times over; the hub holds no more descriptors afterwards
+  // than before, and once the first round has warmed it up, no more memory either.
+  void fiftyClientsComeAndGoWithoutLeakingDescriptors() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0"}));
+    Client first(tcpPort_);
+    QVERIFY(first.Connected());
+    QVERIFY(QTest::qWaitFor([&] { return HubLog().count(" connected") == 1; }, kWaitMs));
+    const int before = OpenDescriptors(hub_->Pid());
+    std::vector<long long> resident;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 50; ++i) {
+        Client client(tcpPort_);
+        QVERIFY(client.Connected());
+        // Some leave in the middle of a frame, some after a whole one.
+        client.Send(i % 2 == 0 ? Frame("?Sync") : Frame("?Sync").left(3));
+        const int connected = 2 + round * 50 + i;
+        QVERIFY(
+            QTest::qWaitFor([&] { return HubLog().count(" connected") == connected; }, kWaitMs));
+      }
+      const int left = 50 * (round + 1);
+      QVERIFY(QTest::qWaitFor([&] { return HubLog().count(" left") == left; }, kWaitMs));
+      QCOMPARE(OpenDescriptors(hub_->Pid()), before);
+      resident.push_back(ResidentKiB(hub_->Pid()));
+    }
+    qInfo("hub resident memory after each round of 50 clients: %lld, %lld, %lld KiB", resident[0],
+          resident[1], resident[2]);
+    // A few pages of allocator slack (under 1.3 KiB a client), not what a socket left behind
+    // would hold.
+    QVERIFY(resident[2] - resident[0] <= 128);
+  }
+
+  // A Comm Port someone mapped already is refused, never overwritten; the hub's own mapping
+  // goes when it is told to stop, and it ends with 0.
+  void sharedPortsAreNeverOverwrittenAndGoAtTheEnd() {
+    PortsFolder& folder = *folder_;
+    QVERIFY(QFile::link("/dev/null", folder.LinkPath(6)));
+    const CliRun refused = RunCli({"hub", "--port", QString::number(kInstrumentPort), "--share",
+                                   QString::number(kSharedPort), "--share", "6"});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("com6 is mapped already"), refused.err.constData());
+    QCOMPARE(QFile::symLinkTarget(folder.LinkPath(6)), QString("/dev/null"));
+    QVERIFY(!QFileInfo(folder.LinkPath(kSharedPort)).isSymLink());  // taken back on the way out
+
+    QVERIFY(Start({"--listen", "127.0.0.1:0", "--share", QString::number(kSharedPort)}));
+    QVERIFY(QFileInfo(folder.LinkPath(kSharedPort)).isSymLink());
+    QCOMPARE(hub_->Interrupt(), 0);
+    QVERIFY(!QFileInfo(folder.LinkPath(kSharedPort)).exists());
+    QVERIFY(QFileInfo(folder.LinkPath(kInstrumentPort)).isSymLink());  // the simulator's
+  }
+
+  // An endpoint open beyond loopback serves only the ranges allowed; anyone else is closed at
+  // once and logged. Without --allow such an endpoint is refused at start.
+  void aNonLoopbackEndpointServesOnlyTheAllowedRanges() {
+    QHostAddress own;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+      if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+        own = address;
+    }
+    if (own.isNull()) QSKIP("this machine has no address beyond loopback");
+    const QString ownText = own.toString();
+    const CliRun open = RunCli({"hub", "--port", "2", "--listen", ownText + ":0"});
+    QCOMPARE(open.exitCode, 1);
+    QVERIFY2(open.err.contains("not a loopback address"), open.err.constData());
+
+    // A range the machine's own address is not in.
+    const QString elsewhere =
+        own.isInSubnet(QHostAddress("10.0.0.0"), 8) ? "172.16.0.0/12" : "10.0.0.0/8";
+    QVERIFY(Start({"--listen", "127.0.0.1:0", "--listen", ownText + ":0", "--allow", elsewhere}));
+    const QRegularExpression outside(QRegularExpression::escape("listening on " + ownText + ":") +
+                                     R"((\d+))");
+    const auto port = static_cast<quint16>(outside.match(HubLog()).captured(1).toUInt());
+    QVERIFY(port != 0);
+    QTcpSocket stranger;
+    stranger.bind(own);
+    stranger.connectToHost(own, port);
+    QVERIFY(stranger.waitForConnected(5000));
+    QVERIFY(QTest::qWaitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; },
+                            kWaitMs));
+    QVERIFY2(HubLog().contains("refused " + ownText + ":"), qPrintable(HubLog()));
+    Client local(tcpPort_);
+    QVERIFY(local.Connected());
+    local.SendCommand("?Sync");
+    QVERIFY(local.WaitForFrame("Vers02.31"));
+    hub_.reset();
+    sim_.reset();
+
+    // The same range allowed: served.
+    QVERIFY(
+        Start({"--listen", "127.0.0.1:0", "--listen", ownText + ":0", "--allow", ownText + "/32"}));
+    const auto allowedPort = static_cast<quint16>(outside.match(HubLog()).captured(1).toUInt());
+    QTcpSocket friendly;
+    friendly.bind(own);
+    friendly.connectToHost(own, allowedPort);
+    QVERIFY(friendly.waitForConnected(5000));
+    friendly.write(Frame("?Sync"));
+    QVERIFY(QTest::qWaitFor([&] { return friendly.bytesAvailable() > 100; }, kWaitMs));
+    QVERIFY(!HubLog().contains("refused"));
+  }
+
+  // The instrument goes away and comes back: the hub says so once, its clients stay connected,
+  // and on its return "?Sync" goes out so that every client receives the configuration again.
+  void clientsStayWhileTheInstrumentIsAway() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0"}));
+    Client client(tcpPort_);
+    QVERIFY(client.Connected());
+    const auto readings = [&] {
+      const std::vector<std::string> frames = client.Frames();
+      return std::count_if(frames.begin(), frames.end(),
+                           [](const std::string& text) { return text.starts_with("Flow"); });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return readings() > 0; }, kWaitMs));
+    sim_->Kill();
+    QVERIFY(QTest::qWaitFor([&] { return HubLog().contains("lost Comm Port 2"); }, kWaitMs));
+    QFile::remove(folder_->LinkPath(kInstrumentPort));
+    sim_ = std::make_unique<SimProcess>(*folder_, kInstrumentPort,
+                                        QStringList{"--log-commands", LogPath()});
+    QVERIFY(sim_->Started());
+    QVERIFY(client.WaitForFrame("Vers02.31"));
+    QCOMPARE(client.Socket().state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(Logged(), std::vector<std::string>{"?Sync"});
+    QCOMPARE(HubLog().count("lost Comm Port 2"), 1);
+    const auto before = readings();
+    QVERIFY(QTest::qWaitFor([&] { return readings() > before; }, kWaitMs));
+  }
+};
+
+QTEST_GUILESS_MAIN(HubEndToEnd)
+#include "hub_e2e_test.moc"
