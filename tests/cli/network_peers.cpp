@@ -111,12 +111,12 @@ void ScriptedPeer::Accept() {
             socket->write(QByteArray("\xff\xfd\x2c", 3));
           }
           if (in.contains(QByteArray("\xff\xfa\x2c\x01", 4))) {
-            socket->write(
-                QByteArray("\xff\xfa\x2c\x65\x00\x00\x4b\x00\xff\xf0"
-                           "\xff\xfa\x2c\x66\x08\xff\xf0"
-                           "\xff\xfa\x2c\x67\x03\xff\xf0"
-                           "\xff\xfa\x2c\x68\x01\xff\xf0",
-                           34));
+            static constexpr char kAnswers[] =
+                "\xff\xfa\x2c\x65\x00\x00\x4b\x00\xff\xf0"
+                "\xff\xfa\x2c\x66\x08\xff\xf0"
+                "\xff\xfa\x2c\x67\x03\xff\xf0"
+                "\xff\xfa\x2c\x68\x01\xff\xf0";
+            socket->write(kAnswers, sizeof kAnswers - 1);
           }
         });
         break;
