@@ -70,16 +70,17 @@ build_sanitize() { cmake --preset sanitize >/dev/null && cmake --build --preset 
 fuzz() {
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
-  # Two fuzzers at a time, one on each core; each keeps its own time.
-  local status=0 pair
-  for pair in "receive:60 decoder:60" "telnet:30 hub:30"; do
-    local pids=() fuzzer
-    for fuzzer in $pair; do
-      bash fuzz/run.sh build/fuzz "${fuzzer##*:}" "${fuzzer%%:*}" &
-      pids+=($!)
-    done
-    for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
-  done
+  # Two lanes, one on each core, each running its fuzzers in turn for their time: the receive
+  # path and the Telnet codec, the protocol's decoder and the hub.
+  lane() {
+    local fuzzer
+    for fuzzer in "$@"; do bash fuzz/run.sh build/fuzz "${fuzzer##*:}" "${fuzzer%%:*}" || return; done
+  }
+  local status=0
+  lane receive:60 telnet:20 &
+  local first=$!
+  lane decoder:30 hub:50 || status=$?
+  wait "$first" || status=$?
   return "$status"
 }
 

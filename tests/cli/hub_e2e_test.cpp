@@ -32,6 +32,14 @@ using vevedo::testing::SimProcess;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 constexpr int kInstrumentPort = 2;
 constexpr int kSharedPort = 5;
 constexpr int kWaitMs = 15000;
@@ -118,6 +126,23 @@ class HubEndToEnd : public QObject {
 
   QString HubLog() { return QString::fromUtf8(hub_->Errors()); }
 
+  // The first two commands on the line closer than the hub's pace, or nothing when every two
+  // were at least 100 ms apart. The log keeps milliseconds, taken when the simulator reads the
+  // frame: a gap of 100 ms on the wire may show as 99.
+  QString Unpaced() const {
+    const std::vector<LoggedCommand> log = ReadCommandLog(LogPath());
+    for (std::size_t i = 1; i < log.size(); ++i) {
+      const auto gapMs =
+          std::llround(log[i].seconds * 1000) - std::llround(log[i - 1].seconds * 1000);
+      if (gapMs < 99) {
+        return QString("%1 then %2 after %3 ms")
+            .arg(QString::fromStdString(log[i - 1].text), QString::fromStdString(log[i].text))
+            .arg(gapMs);
+      }
+    }
+    return {};
+  }
+
   QTemporaryDir scratch_;
   std::unique_ptr<PortsFolder> folder_;
   std::unique_ptr<SimProcess> sim_;
@@ -159,19 +184,64 @@ class HubEndToEnd : public QObject {
         kWaitMs));
     QCOMPARE(record.Interrupt(), 0);
 
-    const std::vector<LoggedCommand> log = ReadCommandLog(LogPath());
-    std::vector<std::string> texts = CommandTexts(log);
-    QCOMPARE(Count(texts, "Sinv31.5"), 1u);
-    for (std::size_t i = 1; i < log.size(); ++i) {
-      // The log keeps milliseconds, taken when the simulator reads the frame: a gap of 100 ms
-      // on the wire may show as 99.
-      const auto gapMs =
-          std::llround(log[i].seconds * 1000) - std::llround(log[i - 1].seconds * 1000);
-      QVERIFY2(gapMs >= 99, qPrintable(QString("%1 then %2 after %3 ms")
-                                           .arg(QString::fromStdString(log[i - 1].text),
-                                                QString::fromStdString(log[i].text))
-                                           .arg(gapMs)));
-    }
+    QCOMPARE(Count(Logged(), "Sinv31.5"), 1u);
+    const QString unpaced = Unpaced();
+    QVERIFY2(unpaced.isEmpty(), qPrintable(unpaced));
+  }
+
+  // The lab's recipe: a recording over the hub's TCP endpoint and one on its shared Comm Port at
+  // the same time, a set point changed by `vevedo-cli set` over TCP, and the metrics: both
+  // recordings show the change and hold the same readings.
+  void recordingsOverTcpAndAComPortShareTheInstrumentWithSetAndMetrics() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0", "--share", QString::number(kSharedPort), "--metrics",
+                   "127.0.0.1:0"}));
+    const QRegularExpression serving(R"(serving http://127\.0\.0\.1:(\d+)/metrics)");
+    QVERIFY(QTest::qWaitFor([&] { return serving.match(HubLog()).hasMatch(); }, kWaitMs));
+    const int metricsPort = serving.match(HubLog()).captured(1).toInt();
+    const QString address = QString("tcp://127.0.0.1:%1").arg(tcpPort_);
+    const QString overTcp = scratch_.filePath("tcp.csv");
+    const QString overPort = scratch_.filePath("port.csv");
+    CliProcess tcpRecord({"record", "--device", address, "--output", overTcp});
+    CliProcess portRecord({"record", "--port", QString::number(kSharedPort), "--output", overPort});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return FileLines(overTcp).size() >= 3 && FileLines(overPort).size() >= 3; },
+        kWaitMs));
+
+    const CliRun set =
+        RunCli({"set", "--device", address, "--password", "1234", "setpoint=42"}, kWaitMs);
+    QVERIFY2(set.exitCode == 0, set.err.constData());
+    const auto lastSetpoint = [](const QString& csv) {
+      const auto rows = ReadCsv(FileLines(csv).join('\n').toUtf8());
+      return rows.size() > 1 && rows.back().size() > 5 ? rows.back()[5] : std::string();
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] { return lastSetpoint(overTcp) == "42" && lastSetpoint(overPort) == "42"; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return HttpGet(QString("http://127.0.0.1:%1/metrics").arg(metricsPort))
+              .contains("vevedo_setpoint{serial=\"SIM0000012345678\"");
+        },
+        kWaitMs));
+    // The Comm Port's recording started later and ends sooner: every reading it holds was heard
+    // over TCP as well.
+    QCOMPARE(portRecord.Interrupt(), 0);
+    QCOMPARE(tcpRecord.Interrupt(), 0);
+
+    // Every reading both heard is in both files, in the same order: the flows of the inner
+    // recording stand in the outer one as one unbroken run.
+    const auto flows = [](const QString& csv) {
+      std::vector<std::string> column;
+      const auto rows = ReadCsv(FileLines(csv).join('\n').toUtf8());
+      for (std::size_t i = 1; i < rows.size(); ++i) column.push_back(rows[i].at(2));
+      return column;
+    };
+    const std::vector<std::string> tcpFlows = flows(overTcp);
+    const std::vector<std::string> portFlows = flows(overPort);
+    QVERIFY(portFlows.size() > 10);
+    QVERIFY(std::search(tcpFlows.begin(), tcpFlows.end(), portFlows.begin(), portFlows.end()) !=
+            tcpFlows.end());
+    const QString unpaced = Unpaced();
+    QVERIFY2(unpaced.isEmpty(), qPrintable(unpaced));
   }
 
   // A client sending a thousand frames at once delays another's command by at most one turn;
@@ -337,8 +407,9 @@ class HubEndToEnd : public QObject {
     qInfo("hub resident memory after each round of 50 clients: %lld, %lld, %lld KiB", resident[0],
           resident[1], resident[2]);
     // A few pages of allocator slack (under 1.3 KiB a client), not what a socket left behind
-    // would hold.
-    QVERIFY(resident[2] - resident[0] <= 128);
+    // would hold. The address sanitizer keeps freed memory in quarantine on purpose, so there
+    // only the descriptors can tell.
+    if (!kAddressSanitizer) QVERIFY(resident[2] - resident[0] <= 128);
   }
 
   // A Comm Port someone mapped already is refused, never overwritten; the hub's own mapping
