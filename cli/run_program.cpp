@@ -249,8 +249,8 @@ class SetpointProgram {
     if (finished_) return;
     if (awaitingLastRow_) {
       ClearStatus();
-      err_ << "vevedo-cli: no reading from the instrument on " << link_.Describe()
-           << " within " << static_cast<double>(options_.timeout.count()) / 1000.0
+      err_ << "vevedo-cli: no reading from the instrument on " << link_.Describe() << " within "
+           << static_cast<double>(options_.timeout.count()) / 1000.0
            << " s after the last set point: the recording ends before it\n";
       Finish(exitAfterLastRow_ == kExitSuccess ? kExitNoAnswer : exitAfterLastRow_);
       return;

@@ -24,10 +24,11 @@ struct InstrumentMetrics {
 // The instruments in Prometheus's text exposition format (version 0.0.4): vevedo_mass_flow,
 // vevedo_setpoint and vevedo_full_scale labelled with serial, gas and unit; vevedo_valve_mode,
 // 1 for the mode in force and 0 for the others, labelled with serial and mode, and
-// vevedo_setpoint_source the same way with serial and source; vevedo_readings_total, vevedo_rejected_frames_total and vevedo_link_up labelled with serial;
-// vevedo_delivered_total labelled with serial and the unit's quantity ("sl", "g").
-// A value the instrument has not reported is left out, never invented; a meter has no set point
-// and no valve (nor a set point source). Label values are escaped, whatever bytes the instrument sent.
+// vevedo_setpoint_source the same way with serial and source; vevedo_readings_total,
+// vevedo_rejected_frames_total and vevedo_link_up labelled with serial; vevedo_delivered_total
+// labelled with serial and the unit's quantity ("sl", "g"). A value the instrument has not reported
+// is left out, never invented; a meter has no set point and no valve (nor a set point source).
+// Label values are escaped, whatever bytes the instrument sent.
 std::string MetricsText(std::span<const InstrumentMetrics> instruments);
 
 // A label value as the format wants it: backslash, double quote and line feed escaped.

@@ -81,11 +81,12 @@ class CliLongRuns : public QObject {
         R"(vevedo_delivered_total\{serial="PROM000000000001",unit="scc"\} ([0-9.e+]+)\n)");
     const double deliveredBefore = delivered.match(metrics).captured(1).toDouble();
     QVERIFY2(delivered.match(metrics).hasMatch(), qPrintable(metrics));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        delivered.match(QString::fromUtf8(HttpGet(QString("http://127.0.0.1:%1/metrics").arg(served))))
-                .captured(1)
-                .toDouble() > deliveredBefore + 10,
-        kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(delivered
+                                     .match(QString::fromUtf8(HttpGet(
+                                         QString("http://127.0.0.1:%1/metrics").arg(served))))
+                                     .captured(1)
+                                     .toDouble() > deliveredBefore + 10,
+                             kWait);
 
     QTemporaryDir dir;
     const int web = FreeTcpPort();
