@@ -127,14 +127,16 @@ class HubEndToEnd : public QObject {
   QString HubLog() { return QString::fromUtf8(hub_->Errors()); }
 
   // The first two commands on the line closer than the hub's pace, or nothing when every two
-  // were at least 100 ms apart. The log keeps milliseconds, taken when the simulator reads the
-  // frame: a gap of 100 ms on the wire may show as 99.
+  // were about 100 ms apart or more. The log keeps milliseconds, taken when the simulator wakes
+  // up to read the frame: on a busy machine one wake-up comes a few milliseconds late and the
+  // next on time, so 100 ms on the wire may show as 96. Frames sent without the pace stand
+  // milliseconds apart or less.
   QString Unpaced() const {
     const std::vector<LoggedCommand> log = ReadCommandLog(LogPath());
     for (std::size_t i = 1; i < log.size(); ++i) {
       const auto gapMs =
           std::llround(log[i].seconds * 1000) - std::llround(log[i - 1].seconds * 1000);
-      if (gapMs < 99) {
+      if (gapMs < 95) {
         return QString("%1 then %2 after %3 ms")
             .arg(QString::fromStdString(log[i - 1].text), QString::fromStdString(log[i].text))
             .arg(gapMs);
