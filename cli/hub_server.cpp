@@ -170,10 +170,9 @@ void HubServer::Schedule() {
 }
 
 void HubServer::Report() {
-  for (const std::string& message : core_.TakeMessages()) {
-    err_ << "vevedo-cli: hub: " << message << '\n';
-  }
-  err_.flush();
+  const std::vector<std::string> messages = core_.TakeMessages();
+  for (const std::string& message : messages) err_ << "vevedo-cli: hub: " << message << '\n';
+  if (!messages.empty()) err_.flush();
   for (int id : core_.TakeDisconnects()) DropTcp(id, nullptr);  // said by the core
 }
 
