@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "line/pseudo_terminal.h"
 #include "protocol/frame_crc.h"
-#include "sim/pseudo_terminal.h"
 
 extern char** environ;
 
@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", folder, 1);
   const std::string ports = std::string(folder) + "/vevedo/ports";
 
-  vevedo::sim::PseudoTerminal line(vevedo::sim::PseudoTerminal::Slave::kHeld);
+  vevedo::line::PseudoTerminal line(vevedo::line::PseudoTerminal::Slave::kHeld);
   if (!line.Ready()) Fail(line.Error());
-  vevedo::sim::PublishedLink link(ports, 1, line.SlavePath());
+  vevedo::line::PublishedLink link(ports, 1, line.SlavePath());
   if (!link.Made()) Fail(link.Error());
 
   const int port = FreePort();
