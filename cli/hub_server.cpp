@@ -128,9 +128,13 @@ void HubServer::DropTcp(int id, const char* why) {
 }
 
 void HubServer::FlushTcp(int id) {
+  // Flushing says bytesWritten, which comes back here: the outer call finishes the work.
+  if (flushing_) return;
   const auto found = tcpClients_.find(id);
   if (found == tcpClients_.end()) return;
   QTcpSocket* socket = found->second.socket;
+  flushing_ = true;
+  bool wrote = false;
   while (socket->bytesToWrite() < kSocketSlice) {
     const std::span<const std::uint8_t> pending = core_.Output(id);
     if (pending.empty()) break;
@@ -138,7 +142,12 @@ void HubServer::FlushTcp(int id) {
                                          static_cast<qint64>(pending.size()));
     if (written <= 0) break;
     core_.Consumed(id, static_cast<std::size_t>(written));
+    wrote = true;
   }
+  // Handed to the system now, in one send, rather than on the event loop's next round through
+  // the socket's write notifier: a reading costs each client one send and the hub one wake-up.
+  if (wrote) socket->flush();
+  flushing_ = false;
 }
 
 void HubServer::FlushAll() {

@@ -67,6 +67,7 @@ class HubServer : public QObject {
   std::vector<QTcpServer*> servers_;
   std::map<int, TcpClient> tcpClients_;
   std::vector<std::unique_ptr<HubCommPort>> commPorts_;
+  bool flushing_ = false;
 };
 
 }  // namespace vevedo::cli
