@@ -43,7 +43,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using vevedo::protocol::Frame;
 
+pid_t gHub = 0;  // ended with us, whatever happens
+
 [[noreturn]] void Fail(const std::string& what) {
+  if (gHub > 0) kill(gHub, SIGTERM);
   std::fprintf(stderr, "hub_measure: %s\n", what.c_str());
   std::exit(1);
 }
@@ -120,6 +123,24 @@ bool WriteAll(int master, const Frame& frame) {
 
 Frame Reading(long i) { return vevedo::protocol::BuildFrame("Flow" + std::to_string(i % 1000)); }
 
+// A client the hub serves already. It listens before it opens the instrument (and opening a
+// serial port empties what waits on it), and a connection counts only once the hub has taken
+// it: readings go until one comes through.
+int ConnectServed(int port, int master) {
+  const int client = Connect(port);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    WriteAll(master, Reading(attempt));
+    pollfd readable{client, POLLIN, 0};
+    if (poll(&readable, 1, 200) > 0 && ReadFrames(client) > 0) {
+      // Readings written meanwhile may still be on their way.
+      while (poll(&readable, 1, 200) > 0 && ReadFrames(client) > 0) {
+      }
+      return client;
+    }
+  }
+  Fail("the hub passes on no reading");
+}
+
 struct Flood {
   long written = 0;
   std::vector<long> received;
@@ -184,11 +205,12 @@ int main(int argc, char** argv) {
   if (posix_spawn(&hub, argv[1], nullptr, nullptr, argvHub.data(), environ) != 0) {
     Fail("cannot start the hub");
   }
+  gHub = hub;
   const int master = line.Master();
 
   // Latency, one reading at a time.
   if (runs("latency")) {
-    const int client = Connect(port);
+    const int client = ConnectServed(port, master);
     std::vector<double> micros;
     for (long i = 0; i < 2000; ++i) {
       const auto start = Clock::now();
@@ -196,7 +218,7 @@ int main(int argc, char** argv) {
       long got = 0;
       while (got == 0) {
         pollfd readable{client, POLLIN, 0};
-        if (poll(&readable, 1, 2000) <= 0) Fail("a reading never arrived");
+        if (poll(&readable, 1, 2000) <= 0) Fail("reading " + std::to_string(i) + " never arrived");
         got = ReadFrames(client);
       }
       micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());

@@ -51,7 +51,6 @@ class HubServer : public QObject {
   void Accept(QTcpServer* server, bool readOnly);
   void FlushTcp(int id);
   void FlushAll();
-  void FromInstrument(const protocol::Frame& frame);
   void Pump();
   void Schedule();
   void Report();
