@@ -6,8 +6,8 @@
 //   cpu        the hub's processor time (utime + stime) at 80 readings a second with 3 clients
 //   fan-out    readings a second reaching each of 10 clients while the instrument sends as fast
 //              as the terminal takes them
-//   stalled    what one reading client receives in the same flood alone, and beside a client that
-//              never reads
+//   stalled    what one reading client receives in the same flood alone, and beside a TCP client
+//              and a program on the shared Comm Port 2 that never read
 //
 // Usage: hub_measure PATH/TO/vevedo-cli [SECONDS [PHASE...]]
 //   SECONDS per phase (default 10); PHASE: latency, cpu, fan-out, stalled (default all), to look
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -197,7 +198,8 @@ int main(int argc, char** argv) {
 
   const int port = FreePort();
   const std::string listen = "127.0.0.1:" + std::to_string(port);
-  std::vector<std::string> arguments{argv[1], "hub", "--port", "1", "--listen", listen};
+  std::vector<std::string> arguments{argv[1],    "hub",  "--port",  "1",
+                                     "--listen", listen, "--share", "2"};
   std::vector<char*> argvHub;
   for (std::string& argument : arguments) argvHub.push_back(argument.data());
   argvHub.push_back(nullptr);
@@ -260,22 +262,35 @@ int main(int argc, char** argv) {
     for (int fd : clients) close(fd);
   }
 
-  // A stalled client beside a reading one.
+  // A reading client alone, and beside two that never read: a TCP client (let go once 64 KiB
+  // wait for it) and a program holding the shared Comm Port 2 open (which stays, losing its
+  // oldest frames), once the system's buffers for them are full. Alone and beside in turn, three
+  // times, so that the machine's drift shows.
   if (runs("stalled")) {
     const int reader = Connect(port);
-    const Flood alone = RunFlood(master, {reader}, seconds);
-    const int stalled = Connect(port);
-    const int size = 4096;
-    setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    const Flood beside = RunFlood(master, {reader}, seconds);
-    std::printf(
-        "stalled    a reader receives %.0f readings/s alone, %.0f beside a client that never "
-        "reads (%.1f %% less)\n",
-        static_cast<double>(alone.received[0]) / seconds,
-        static_cast<double>(beside.received[0]) / seconds,
-        100.0 * (1.0 - static_cast<double>(beside.received[0]) /
-                           static_cast<double>(std::max(1L, alone.received[0]))));
-    close(stalled);
+    const std::string comPort2 = ports + "/com2";
+    double alone = 0;
+    double beside = 0;
+    std::string rounds;
+    for (int round = 0; round < 3; ++round) {
+      const long readAlone = RunFlood(master, {reader}, seconds / 3).received[0];
+      const int stalled = Connect(port);
+      const int size = 4096;
+      setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+      const int held = open(comPort2.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (held < 0) Fail("cannot open Comm Port 2");
+      // Until the system's buffers for the two are full they are readers like any other.
+      RunFlood(master, {reader}, 1.0);
+      const long readBeside = RunFlood(master, {reader}, seconds / 3).received[0];
+      close(held);
+      close(stalled);
+      rounds += " " + std::to_string(std::lround(readAlone / (seconds / 3))) + "/" +
+                std::to_string(std::lround(readBeside / (seconds / 3)));
+      alone += static_cast<double>(readAlone);
+      beside += static_cast<double>(readBeside);
+    }
+    std::printf(" readings/s alone/beside two clients that never read: %.1f %% less beside them\n",
+                100.0 * (1.0 - beside / std::max(1.0, alone)));
     close(reader);
   }
 

@@ -41,7 +41,7 @@ bool HubCommPort::Publish(const std::string& folder, std::string& error) {
   readable_->setEnabled(false);
   writable_->setEnabled(false);
   connect(readable_.get(), &QSocketNotifier::activated, this, &HubCommPort::Readable);
-  connect(writable_.get(), &QSocketNotifier::activated, this, &HubCommPort::Flush);
+  connect(writable_.get(), &QSocketNotifier::activated, this, &HubCommPort::Writable);
   look_.start();
   return true;
 }
@@ -93,6 +93,12 @@ void HubCommPort::Readable() {
 }
 
 void HubCommPort::Flush() {
+  // A program that stopped reading would otherwise cost a refused write for every reading.
+  if (writable_ && writable_->isEnabled()) return;
+  Writable();
+}
+
+void HubCommPort::Writable() {
   while (client_ != 0) {
     const std::span<const std::uint8_t> pending = core_.Output(client_);
     if (pending.empty()) break;

@@ -36,13 +36,15 @@ class HubCommPort : public QObject {
   // Makes the terminal and its mapping; false with `error` set when either cannot be made (a
   // Comm Port mapped already is never replaced).
   bool Publish(const std::string& folder, std::string& error);
-  // Moves the core's pending output for this port onto the terminal, as much as it takes.
+  // Moves the core's pending output for this port onto the terminal, as much as it takes; while
+  // the terminal is full, nothing until it says it takes more.
   void Flush();
   int ClientId() const { return client_; }
   const std::string& SlavePath() const;
 
  private:
   void Readable();
+  void Writable();
   void LookForProgram();
   void Arrived();
   void Left();
