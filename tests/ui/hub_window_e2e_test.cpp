@@ -5,6 +5,7 @@
 // Prometheus sees both clients and the new set point, and the instrument got every command whole
 // and at the hub's pace.
 
+#include <QAction>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,8 +19,8 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,11 @@
 #include "ui/readout_widget.h"
 
 using vevedo::cli::testing::CliProcess;
-using vevedo::cli::testing::CliRun;
 using vevedo::cli::testing::CommandTexts;
 using vevedo::cli::testing::FreeTcpPort;
 using vevedo::cli::testing::HttpGet;
 using vevedo::cli::testing::ReadCommandLog;
 using vevedo::cli::testing::ReadCsv;
-using vevedo::cli::testing::RunCli;
 using vevedo::cli::testing::ServedPort;
 using vevedo::cli::testing::Unpaced;
 using vevedo::testing::ApplicationRig;
@@ -55,8 +54,9 @@ namespace {
 constexpr int kInstrumentPort = 2;
 constexpr int kSharedPort = 5;
 constexpr int kWaitMs = 20000;
-constexpr int kPrometheusWaitMs = 60000;  // its start and a scrape or two, on a busy machine
-constexpr double kNewSetpoint = 37.5;     // the simulator starts at 25
+constexpr int kPrometheusWaitMs = 60000;    // its start and a scrape or two, on a busy machine
+constexpr double kNewSetpoint = 37.5;       // the simulator starts at 25
+constexpr std::size_t kOperatorReads = 20;  // two seconds of the window's commands
 
 // What the mass flow readout shows first: the value as the window formats it.
 QString ShownFlow(MainWindowWidget* main) {
@@ -106,28 +106,38 @@ bool WholeCommand(const std::string& text) {
   return false;
 }
 
-// Every flow reading the window handles, as its mass flow readout shows it right after the
-// reading, one entry per reading, for as long as this object lives; what the program itself
-// does with each reply is left as it was.
-class ShownFlows {
+// What the window handles while this object lives, taken after the window has handled each
+// reply (what the program itself does with it is left as it was): how many replies of each name,
+// and while Keeping(), every flow reading as its mass flow readout shows it, one per reading.
+class WindowReplies {
  public:
-  explicit ShownFlows(MainWindowWidget* main) : link_(main->Core().link), previous_(link_.onReply) {
+  explicit WindowReplies(MainWindowWidget* main)
+      : link_(main->Core().link), previous_(link_.onReply) {
     link_.onReply = [this, main](const vevedo::protocol::Reply& reply) {
       if (previous_) previous_(reply);
-      if (reply.name == vevedo::protocol::Mnemonic(vevedo::protocol::Command::Flow)) {
-        values_ << ShownFlow(main);
+      ++counts_[std::string(reply.name)];
+      if (keeping_ && reply.name == vevedo::protocol::Mnemonic(vevedo::protocol::Command::Flow)) {
+        flows_ << ShownFlow(main);
       }
     };
   }
-  ~ShownFlows() { link_.onReply = previous_; }
-  ShownFlows(const ShownFlows&) = delete;
-  ShownFlows& operator=(const ShownFlows&) = delete;
-  const QStringList& Values() const { return values_; }
+  ~WindowReplies() { link_.onReply = previous_; }
+  WindowReplies(const WindowReplies&) = delete;
+  WindowReplies& operator=(const WindowReplies&) = delete;
+
+  long long Count(const std::string& name) const {
+    const auto found = counts_.find(name);
+    return found == counts_.end() ? 0 : found->second;
+  }
+  void Keep(bool keeping) { keeping_ = keeping; }
+  const QStringList& Flows() const { return flows_; }
 
  private:
   vevedo::link::DeviceLink& link_;
   std::function<void(const vevedo::protocol::Reply&)> previous_;
-  QStringList values_;
+  std::map<std::string, long long> counts_;
+  bool keeping_ = false;
+  QStringList flows_;
 };
 
 // A real Prometheus on a free port of 127.0.0.1, scraping one target every second; stopped when
@@ -225,17 +235,48 @@ class HubWindowE2eTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(main, "SerialNumberLabel"), QString("SIM0000012345678"),
                               kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!ShownFlow(main).isEmpty(), kWaitMs);
+    // The configuration is whole once the password has come, the last of it.
+    QTRY_VERIFY_WITH_TIMEOUT(!main->Core().link.record.InstrumentPassword.empty(), kWaitMs);
+    const auto syncs = [&log] {
+      const std::vector<std::string> commands = CommandTexts(ReadCommandLog(log));
+      return static_cast<long long>(std::count(commands.begin(), commands.end(), "?Sync"));
+    };
+    const long long syncsBefore = syncs();
+    WindowReplies replies(main);
 
+    // The operator asks for the parameters again and again (a frame every tick of the window's
+    // 100 ms timer), and the recording starts and asks for the configuration in the middle of
+    // it: two programs' commands meet at the hub, which must still put them on the line whole and
+    // one every 100 ms.
+    QAction* readParameters = main->Binder().Action("ReadMeterParameters");
+    QVERIFY(readParameters != nullptr);
+    for (std::size_t i = 0; i < kOperatorReads; ++i) readParameters->trigger();
+    const auto& windowQueue = main->Core().link.commQueue;
+    QTRY_VERIFY_WITH_TIMEOUT(windowQueue.size() <= kOperatorReads - 3, kWaitMs);
     CliProcess record({"record", "--device", address, "--output", csv});
     QTRY_VERIFY_WITH_TIMEOUT(Rows(csv).size() >= 3, kWaitMs);
-    // From here on every reading the window handles is one the recording writes as well.
-    auto shown = std::make_unique<ShownFlows>(main);
-    QTRY_VERIFY_WITH_TIMEOUT(shown->Values().size() >= 20, kWaitMs);
+    // Every configuration asked for has arrived (each ends in the password, and every client
+    // hears every answer): the operator's, the recording's (perhaps still on its way to the line)
+    // and any asked for again. `set` below takes the first set point it hears after its change
+    // for the instrument's answer, so it must not start while an answer to someone else's
+    // question is under way.
+    const auto password = std::string(vevedo::protocol::Mnemonic(vevedo::protocol::Command::Xwrd));
+    const auto asked = [&] {
+      return std::max(static_cast<long long>(kOperatorReads) + 1, syncs() - syncsBefore);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(windowQueue.empty() && replies.Count(password) >= asked(), kWaitMs);
 
-    const CliRun set = RunCli({"set", "--device", address, "--password", "1234",
-                               "setpoint=" + QString::number(kNewSetpoint)},
-                              kWaitMs);
-    QVERIFY2(set.exitCode == 0, set.err.constData());
+    // From here on every reading the window handles is one the recording writes as well.
+    replies.Keep(true);
+    QTRY_VERIFY_WITH_TIMEOUT(replies.Flows().size() >= 20, kWaitMs);
+
+    // The set point changed by another program, while the window and the recording go on.
+    CliProcess set({"set", "--device", address, "--password", "1234",
+                    "setpoint=" + QString::number(kNewSetpoint)});
+    QVERIFY(
+        QTest::qWaitFor([&] { return set.Process().state() == QProcess::NotRunning; }, kWaitMs));
+    QVERIFY2(set.Process().exitStatus() == QProcess::NormalExit && set.Process().exitCode() == 0,
+             set.Errors().constData());
 
     // The window's set point readout, and the recording's set point column.
     const QString newSetpoint = AsShown(kNewSetpoint, main);
@@ -269,11 +310,10 @@ class HubWindowE2eTest : public QObject {
 
     // The flow moving to its new set point, seen by both: the readings the window showed over
     // the whole stretch stand in the recording as one unbroken run, in the same order.
-    const std::size_t before = static_cast<std::size_t>(shown->Values().size());
-    QTRY_VERIFY_WITH_TIMEOUT(static_cast<std::size_t>(shown->Values().size()) >= before + 20,
-                             kWaitMs);
-    const QStringList windowFlows = shown->Values();
-    shown.reset();
+    const qsizetype before = replies.Flows().size();
+    QTRY_VERIFY_WITH_TIMEOUT(replies.Flows().size() >= before + 20, kWaitMs);
+    replies.Keep(false);
+    const QStringList windowFlows = replies.Flows();
     QVERIFY(std::any_of(windowFlows.begin(), windowFlows.end(), [&](const QString& flow) {
       return QString(flow).replace(',', '.').toDouble() > 30;  // it followed the new set point
     }));
@@ -282,18 +322,20 @@ class HubWindowE2eTest : public QObject {
         qPrintable("window: " + windowFlows.join(' ') +
                    "\nrecording: " + RecordedFlows(csv, main).join(' ')));
     QCOMPARE(record.Interrupt(), 0);
-    qInfo("%lld readings the window showed, in order, among the recording's %lld rows",
-          static_cast<long long>(windowFlows.size()), static_cast<long long>(Rows(csv).size()));
+    qInfo(
+        "%lld readings the window showed, in order, among the recording's %lld rows; %zu "
+        "commands reached the instrument",
+        static_cast<long long>(windowFlows.size()), static_cast<long long>(Rows(csv).size()),
+        ReadCommandLog(log).size());
 
     // The instrument got every command whole, the set point once, at the hub's pace.
     const std::vector<std::string> commands = CommandTexts(ReadCommandLog(log));
-    QVERIFY(commands.size() >= 3);  // the window's, the recording's and the set's at least
+    // The window's start, the recording's and the set's configuration, the operator's reads.
+    QVERIFY(static_cast<std::size_t>(std::count(commands.begin(), commands.end(), "?Sync")) >=
+            3 + kOperatorReads);
     for (const std::string& command : commands) QVERIFY2(WholeCommand(command), command.c_str());
     const std::string sent = "Sinv" + QString::number(kNewSetpoint).toStdString();
     QCOMPARE(std::count(commands.begin(), commands.end(), sent), 1);
-    QStringList texts;
-    for (const std::string& command : commands) texts << QString::fromStdString(command);
-    qInfo("the instrument got: %s", qPrintable(texts.join(' ')));
     const QString unpaced = Unpaced(ReadCommandLog(log));
     QVERIFY2(unpaced.isEmpty(), qPrintable(unpaced));
   }
