@@ -264,7 +264,14 @@ class HubWindowE2eTest : public QObject {
     const auto asked = [&] {
       return std::max(static_cast<long long>(kOperatorReads) + 1, syncs() - syncsBefore);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(windowQueue.empty() && replies.Count(password) >= asked(), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        windowQueue.empty() && replies.Count(password) >= asked(),
+        qPrintable(QString("%1 frames still in the window's queue, %2 configurations of %3 heard\n")
+                       .arg(windowQueue.size())
+                       .arg(replies.Count(password))
+                       .arg(asked()) +
+                   hubLog()),
+        kWaitMs);
 
     // From here on every reading the window handles is one the recording writes as well.
     replies.Keep(true);
@@ -338,6 +345,8 @@ class HubWindowE2eTest : public QObject {
     QCOMPARE(std::count(commands.begin(), commands.end(), sent), 1);
     const QString unpaced = Unpaced(ReadCommandLog(log));
     QVERIFY2(unpaced.isEmpty(), qPrintable(unpaced));
+    // And the hub held its instrument all along (a line lost and reopened asks "?Sync" again).
+    QVERIFY2(!hubLog().contains("lost Comm Port"), qPrintable(hubLog()));
   }
 };
 
