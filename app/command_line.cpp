@@ -7,11 +7,19 @@ namespace vevedo::app {
 
 namespace {
 
+// The command line is read before the application object exists, so the parser cannot know the
+// program's name and would write a placeholder into the usage line.
+QString HelpText(const QCommandLineParser& parser) {
+  QString text = parser.helpText();
+  text.replace(QStringLiteral("<executable_name>"), QStringLiteral("vevedo"));
+  return text;
+}
+
 CommandLine UsageError(const QString& fault, const QCommandLineParser& parser) {
   CommandLine line;
   line.action = CommandLine::Action::Exit;
   line.exitCode = 1;
-  line.error = QStringLiteral("vevedo: %1\n\n%2").arg(fault, parser.helpText());
+  line.error = QStringLiteral("vevedo: %1\n\n%2").arg(fault, HelpText(parser));
   return line;
 }
 
@@ -49,7 +57,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   CommandLine line;
   if (parser.isSet(help)) {
     line.action = CommandLine::Action::Exit;
-    line.output = parser.helpText();
+    line.output = HelpText(parser);
     return line;
   }
   if (parser.isSet(version)) {

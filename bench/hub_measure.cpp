@@ -9,7 +9,9 @@
 //   stalled    what one reading client receives in the same flood alone, and beside a client that
 //              never reads
 //
-// Usage: hub_measure PATH/TO/vevedo-cli [SECONDS]   (SECONDS per phase, default 10)
+// Usage: hub_measure PATH/TO/vevedo-cli [SECONDS [PHASE...]]
+//   SECONDS per phase (default 10); PHASE: latency, cpu, fan-out, stalled (default all), to look
+//   at one phase under a profiler.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,14 +28,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "line/pseudo_terminal.h"
 #include "protocol/frame_crc.h"
-#include "sim/pseudo_terminal.h"
 
 extern char** environ;
 
@@ -42,7 +43,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using vevedo::protocol::Frame;
 
+pid_t gHub = 0;  // ended with us, whatever happens
+
 [[noreturn]] void Fail(const std::string& what) {
+  if (gHub > 0) kill(gHub, SIGTERM);
   std::fprintf(stderr, "hub_measure: %s\n", what.c_str());
   std::exit(1);
 }
@@ -91,16 +95,16 @@ long ReadFrames(int fd) {
   }
 }
 
-long long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long long ticks = 0;
-  for (int i = 0; i < 13 && fields >> field; ++i) {
-    if (i == 11 || i == 12) ticks += std::stoll(field);
+// The hub's processor time in seconds, all its threads, to the nanosecond: the tick counts of
+// /proc/PID/stat charge a whole tick to whoever runs when it strikes, which a process waking 80
+// times a second in step with its feeder can hit or miss by far more than it uses.
+double CpuSeconds(pid_t pid) {
+  clockid_t clock{};
+  timespec now{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &now) != 0) {
+    Fail("cannot read the hub's processor time");
   }
-  return ticks;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 bool WriteAll(int master, const Frame& frame) {
@@ -118,6 +122,24 @@ bool WriteAll(int master, const Frame& frame) {
 }
 
 Frame Reading(long i) { return vevedo::protocol::BuildFrame("Flow" + std::to_string(i % 1000)); }
+
+// A client the hub serves already. It listens before it opens the instrument (and opening a
+// serial port empties what waits on it), and a connection counts only once the hub has taken
+// it: readings go until one comes through.
+int ConnectServed(int port, int master) {
+  const int client = Connect(port);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    WriteAll(master, Reading(attempt));
+    pollfd readable{client, POLLIN, 0};
+    if (poll(&readable, 1, 200) > 0 && ReadFrames(client) > 0) {
+      // Readings written meanwhile may still be on their way.
+      while (poll(&readable, 1, 200) > 0 && ReadFrames(client) > 0) {
+      }
+      return client;
+    }
+  }
+  Fail("the hub passes on no reading");
+}
 
 struct Flood {
   long written = 0;
@@ -156,17 +178,21 @@ double Percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Fail("usage: hub_measure PATH/TO/vevedo-cli [SECONDS]");
+  if (argc < 2) Fail("usage: hub_measure PATH/TO/vevedo-cli [SECONDS [PHASE...]]");
   const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+  const std::vector<std::string> phases(argv + std::min(argc, 3), argv + argc);
+  const auto runs = [&phases](const std::string& phase) {
+    return phases.empty() || std::find(phases.begin(), phases.end(), phase) != phases.end();
+  };
   signal(SIGPIPE, SIG_IGN);
   char folder[] = "/tmp/hub_measure.XXXXXX";
   if (mkdtemp(folder) == nullptr) Fail("no scratch folder");
   setenv("XDG_CONFIG_HOME", folder, 1);
   const std::string ports = std::string(folder) + "/vevedo/ports";
 
-  vevedo::sim::PseudoTerminal line(vevedo::sim::PseudoTerminal::Slave::kHeld);
+  vevedo::line::PseudoTerminal line(vevedo::line::PseudoTerminal::Slave::kHeld);
   if (!line.Ready()) Fail(line.Error());
-  vevedo::sim::PublishedLink link(ports, 1, line.SlavePath());
+  vevedo::line::PublishedLink link(ports, 1, line.SlavePath());
   if (!link.Made()) Fail(link.Error());
 
   const int port = FreePort();
@@ -179,11 +205,12 @@ int main(int argc, char** argv) {
   if (posix_spawn(&hub, argv[1], nullptr, nullptr, argvHub.data(), environ) != 0) {
     Fail("cannot start the hub");
   }
+  gHub = hub;
   const int master = line.Master();
 
   // Latency, one reading at a time.
-  {
-    const int client = Connect(port);
+  if (runs("latency")) {
+    const int client = ConnectServed(port, master);
     std::vector<double> micros;
     for (long i = 0; i < 2000; ++i) {
       const auto start = Clock::now();
@@ -191,7 +218,7 @@ int main(int argc, char** argv) {
       long got = 0;
       while (got == 0) {
         pollfd readable{client, POLLIN, 0};
-        if (poll(&readable, 1, 2000) <= 0) Fail("a reading never arrived");
+        if (poll(&readable, 1, 2000) <= 0) Fail("reading " + std::to_string(i) + " never arrived");
         got = ReadFrames(client);
       }
       micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -203,10 +230,10 @@ int main(int argc, char** argv) {
   }
 
   // Processor time at 80 readings a second, 3 clients.
-  {
+  if (runs("cpu")) {
     std::vector<int> clients;
     for (int i = 0; i < 3; ++i) clients.push_back(Connect(port));
-    const long long before = CpuTicks(hub);
+    const double before = CpuSeconds(hub);
     const auto start = Clock::now();
     long sent = 0;
     while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
@@ -216,15 +243,14 @@ int main(int argc, char** argv) {
       for (int fd : clients) ReadFrames(fd);
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu =
-        100.0 * static_cast<double>(CpuTicks(hub) - before) / sysconf(_SC_CLK_TCK) / elapsed;
+    const double cpu = 100.0 * (CpuSeconds(hub) - before) / elapsed;
     std::printf("cpu        %.2f %% of one core at %.0f readings/s, 3 clients, %.0f s\n", cpu,
                 static_cast<double>(sent) / elapsed, elapsed);
     for (int fd : clients) close(fd);
   }
 
   // Fan-out to 10 clients.
-  {
+  if (runs("fan-out")) {
     std::vector<int> clients;
     for (int i = 0; i < 10; ++i) clients.push_back(Connect(port));
     const Flood flood = RunFlood(master, clients, seconds);
@@ -235,7 +261,7 @@ int main(int argc, char** argv) {
   }
 
   // A stalled client beside a reading one.
-  {
+  if (runs("stalled")) {
     const int reader = Connect(port);
     const Flood alone = RunFlood(master, {reader}, seconds);
     const int stalled = Connect(port);

@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "bench/flow_frames.h"
+#include "line/pseudo_terminal.h"
 #include "protocol/frame_crc.h"
 #include "sim/instrument_model.h"
-#include "sim/pseudo_terminal.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ Options ParseArguments(int argc, char** argv) {
 // supplies the readings.
 class Feeder {
  public:
-  explicit Feeder(const vevedo::sim::PseudoTerminal& terminal)
+  explicit Feeder(const vevedo::line::PseudoTerminal& terminal)
       : terminal_(terminal), model_(Quiet()), flows_(vevedo::bench::FlowFrames()) {
     for (const Bytes& frame : flows_) flood_.insert(flood_.end(), frame.begin(), frame.end());
   }
@@ -254,7 +254,7 @@ class Feeder {
     }
   }
 
-  const vevedo::sim::PseudoTerminal& terminal_;
+  const vevedo::line::PseudoTerminal& terminal_;
   vevedo::sim::InstrumentModel model_;
   const std::vector<Bytes> flows_;
   Bytes flood_;
@@ -278,9 +278,9 @@ int main(int argc, char** argv) {
 
   // The slave held open: the program's reads and closes never hang the line up, and the bytes it
   // has not read yet can be counted here.
-  const vevedo::sim::PseudoTerminal terminal(vevedo::sim::PseudoTerminal::Slave::kHeld);
+  const vevedo::line::PseudoTerminal terminal(vevedo::line::PseudoTerminal::Slave::kHeld);
   if (!terminal.Ready()) Quit(terminal.Error());
-  const vevedo::sim::PublishedLink link(options.folder, options.port, terminal.SlavePath());
+  const vevedo::line::PublishedLink link(options.folder, options.port, terminal.SlavePath());
   if (!link.Made()) Quit(link.Error());
 
   Feeder feeder(terminal);

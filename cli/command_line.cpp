@@ -140,6 +140,16 @@ CLI::App* DeclareHub(CLI::App& app, Options& options, Raw& raw) {
       "share one instrument with many programs: each client's whole frames go to the line in "
       "turn, one every 100 ms, and every frame from the instrument goes to every client. Ends "
       "on Ctrl+C or SIGTERM, removing its Comm Port mappings.");
+  hub->footer(
+      "The window on Comm Port 5 while a recording and Prometheus run on the same instrument:\n"
+      "  vevedo-cli hub --port 1 --share 5 --share-read-only 6 --listen 127.0.0.1:9200 \\\n"
+      "      --metrics 127.0.0.1:9105 &\n"
+      "  vevedo                                   # choose Comm Port 5\n"
+      "  vevedo-cli record --port 6 --output flow.csv &\n"
+      "  vevedo-cli set --device tcp://127.0.0.1:9200 --password 1234 --yes setpoint=12\n"
+      "From another machine, through an SSH tunnel rather than an open port:\n"
+      "  ssh -N -L 9200:127.0.0.1:9200 lab-pc &\n"
+      "  vevedo-cli record --device tcp://127.0.0.1:9200 --output flow.csv");
   AddPorts(hub, raw, false);
   hub->add_option("--listen", raw.hubListen,
                   "a TCP endpoint speaking the instrument's frames (repeatable; port 0: any)")

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "line/pseudo_terminal.h"
 #include "platform/port_names.h"
-#include "sim/pseudo_terminal.h"
 
 namespace vevedo::cli {
 
@@ -25,13 +25,13 @@ const std::string& HubCommPort::SlavePath() const {
 
 bool HubCommPort::Publish(const std::string& folder, std::string& error) {
   const std::string port = platform::CommPortCaption(number_);
-  terminal_ = std::make_unique<sim::PseudoTerminal>(sim::PseudoTerminal::Slave::kReleased);
+  terminal_ = std::make_unique<line::PseudoTerminal>(line::PseudoTerminal::Slave::kReleased);
   if (!terminal_->Ready()) {
     error = port + ": " + terminal_->Error();
     return false;
   }
-  link_ = std::make_unique<sim::PublishedLink>(folder, number_, terminal_->SlavePath(),
-                                               sim::PublishedLink::Existing::kRefuse);
+  link_ = std::make_unique<line::PublishedLink>(folder, number_, terminal_->SlavePath(),
+                                                line::PublishedLink::Existing::kRefuse);
   if (!link_->Made()) {
     error = port + ": " + link_->Error();
     return false;

@@ -10,10 +10,10 @@
 
 #include "cli/hub_core.h"
 
-namespace vevedo::sim {
+namespace vevedo::line {
 class PseudoTerminal;
 class PublishedLink;
-}  // namespace vevedo::sim
+}  // namespace vevedo::line
 
 namespace vevedo::cli {
 
@@ -52,8 +52,8 @@ class HubCommPort : public QObject {
   bool readOnly_;
   std::ostream& err_;
   std::function<void()> changed_;
-  std::unique_ptr<sim::PseudoTerminal> terminal_;
-  std::unique_ptr<sim::PublishedLink> link_;
+  std::unique_ptr<line::PseudoTerminal> terminal_;
+  std::unique_ptr<line::PublishedLink> link_;
   std::unique_ptr<QSocketNotifier> readable_;
   std::unique_ptr<QSocketNotifier> writable_;
   QTimer look_;

@@ -15,6 +15,9 @@ HubLine::HubLine(PortAddress address, std::ostream& err) : link_(std::move(addre
     text += reply.value;
     onFrame(protocol::BuildFrame(text));
   });
+  link_.onRepliesTold = [this] {
+    if (onFramesTold) onFramesTold();
+  };
 }
 
 int HubLine::Open() {

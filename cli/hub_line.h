@@ -26,6 +26,8 @@ class HubLine {
   void Write(const protocol::Frame& frame);
   // Told of every whole reply frame whose check value holds, as the instrument sent it.
   std::function<void(const protocol::Frame& frame)> onFrame;
+  // Told after the frames of one read from the line, all of them, have gone to onFrame.
+  std::function<void()> onFramesTold;
 
   InstrumentLink& Link() { return link_; }
   const LinkWatch& Watch() const { return *watch_; }

@@ -27,7 +27,13 @@ HubServer::HubServer(PortAddress instrument, std::ostream& err, QObject* parent)
   pumpTimer_.setSingleShot(true);
   pumpTimer_.setTimerType(Qt::PreciseTimer);
   connect(&pumpTimer_, &QTimer::timeout, this, &HubServer::Pump);
-  line_.onFrame = [this](const protocol::Frame& frame) { FromInstrument(frame); };
+  // Every frame of one read goes into the clients' output first, then each client is written
+  // once: under a flood a send carries many frames, at 80 readings a second one.
+  line_.onFrame = [this](const protocol::Frame& frame) { core_.FromInstrument(frame); };
+  line_.onFramesTold = [this] {
+    Report();  // a client past its bound goes before anything more is written to it
+    FlushAll();
+  };
 }
 
 HubServer::~HubServer() {
@@ -128,17 +134,29 @@ void HubServer::DropTcp(int id, const char* why) {
 }
 
 void HubServer::FlushTcp(int id) {
+  // Flushing says bytesWritten, which comes back here: the outer call finishes the work.
+  if (flushing_) return;
   const auto found = tcpClients_.find(id);
   if (found == tcpClients_.end()) return;
   QTcpSocket* socket = found->second.socket;
-  while (socket->bytesToWrite() < kSocketSlice) {
-    const std::span<const std::uint8_t> pending = core_.Output(id);
-    if (pending.empty()) break;
-    const qint64 written = socket->write(reinterpret_cast<const char*>(pending.data()),
-                                         static_cast<qint64>(pending.size()));
-    if (written <= 0) break;
-    core_.Consumed(id, static_cast<std::size_t>(written));
+  flushing_ = true;
+  // Handed to the system now rather than on the event loop's next round through the socket's
+  // write notifier: a reading costs each client one send and the hub one wake-up. A slice at a
+  // time, for as long as the system takes them; what it does not take waits for bytesWritten.
+  for (;;) {
+    bool wrote = false;
+    while (socket->bytesToWrite() < kSocketSlice) {
+      const std::span<const std::uint8_t> pending = core_.Output(id);
+      if (pending.empty()) break;
+      const qint64 written = socket->write(reinterpret_cast<const char*>(pending.data()),
+                                           static_cast<qint64>(pending.size()));
+      if (written <= 0) break;
+      core_.Consumed(id, static_cast<std::size_t>(written));
+      wrote = true;
+    }
+    if (!wrote || !socket->flush()) break;
   }
+  flushing_ = false;
 }
 
 void HubServer::FlushAll() {
@@ -147,12 +165,6 @@ void HubServer::FlushAll() {
   for (const auto& entry : tcpClients_) ids.push_back(entry.first);
   for (int id : ids) FlushTcp(id);
   for (const auto& port : commPorts_) port->Flush();
-}
-
-void HubServer::FromInstrument(const protocol::Frame& frame) {
-  core_.FromInstrument(frame);
-  Report();  // a client past its bound goes before anything more is written to it
-  FlushAll();
 }
 
 void HubServer::Pump() {

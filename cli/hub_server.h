@@ -51,7 +51,6 @@ class HubServer : public QObject {
   void Accept(QTcpServer* server, bool readOnly);
   void FlushTcp(int id);
   void FlushAll();
-  void FromInstrument(const protocol::Frame& frame);
   void Pump();
   void Schedule();
   void Report();
@@ -67,6 +66,7 @@ class HubServer : public QObject {
   std::vector<QTcpServer*> servers_;
   std::map<int, TcpClient> tcpClients_;
   std::vector<std::unique_ptr<HubCommPort>> commPorts_;
+  bool flushing_ = false;
 };
 
 }  // namespace vevedo::cli

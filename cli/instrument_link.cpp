@@ -119,6 +119,7 @@ void InstrumentLink::DataArrived() {
       next = listeners_.upper_bound(id);
     }
   }
+  if (onRepliesTold) onRepliesTold();
 }
 
 void InstrumentLink::Lost(const OpenOutcome& why) {

@@ -61,6 +61,9 @@ class InstrumentLink : public QObject {
   // an id for Unlisten.
   int Listen(ReplyListener listener);
   void Unlisten(int id);
+  // Called once the replies of one read from the line have all been told, so that a listener
+  // passing them on can pass them on together.
+  std::function<void()> onRepliesTold;
 
   // After a loss, try to reopen the port once a second (off by default: a short command ends).
   void SetReopen(bool reopen) { reopen_ = reopen; }

@@ -17,15 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "line/pseudo_terminal.h"
 #include "platform/port_names.h"
 #include "protocol/frame_crc.h"
 #include "sim/chunker.h"
 #include "sim/instrument_model.h"
-#include "sim/pseudo_terminal.h"
 
 namespace vevedo::sim {
 
 namespace {
+
+using line::PseudoTerminal;
+using line::PublishedLink;
 
 volatile std::sig_atomic_t gStopSignal = 0;
 

@@ -19,12 +19,11 @@ declare -A may=(
   [params]="protocol platform form line link"
   [layout]="protocol platform form line link params"
   [record]="protocol platform"
-  [sim]="protocol platform"
+  [sim]="protocol platform line"
   [platform/qt]="protocol platform form line"
   [ui/core]="protocol platform form line link params layout record"
   [ui]="protocol platform form line link params layout record ui/core platform/qt"
-  # cli takes the hub's shared Comm Port (a pseudo-terminal) from sim/ until it moves into line/.
-  [cli]="protocol platform line record sim"
+  [cli]="protocol platform line record"
   [app]="protocol platform form line link params layout record ui/core platform/qt ui"
 )
 posix_allowed='^(platform/posix|line|sim|bench|tests|fuzz|tools)/'

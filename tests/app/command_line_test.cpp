@@ -27,7 +27,8 @@ TEST_P(UsageErrorTest, ExitsWithOneAndTheUsageText) {
   EXPECT_EQ(line.exitCode, 1);
   EXPECT_TRUE(line.output.isEmpty());
   EXPECT_TRUE(line.error.contains(QString::fromUtf8(GetParam().fault))) << line.error.toStdString();
-  EXPECT_TRUE(line.error.contains(QStringLiteral("Usage:"))) << line.error.toStdString();
+  EXPECT_TRUE(line.error.contains(QStringLiteral("\n\nUsage: vevedo [options]\n")))
+      << line.error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,6 +49,8 @@ TEST(CommandLine, HelpListsEveryOptionAndExitsWithZero) {
     EXPECT_EQ(line.action, Action::Exit);
     EXPECT_EQ(line.exitCode, 0);
     EXPECT_TRUE(line.error.isEmpty());
+    EXPECT_TRUE(line.output.startsWith(QStringLiteral("Usage: vevedo [options]\n")))
+        << line.output.toStdString();
     for (const char* listed :
          {"--help", "--version", "--record <FILE>", "--trend", "--trend-minutes <N>"})
       EXPECT_TRUE(line.output.contains(QString::fromUtf8(listed))) << listed;

@@ -2,9 +2,16 @@
 // sockets speaking the instrument's frames and vevedo-cli itself on a shared Comm Port. What
 // reaches the instrument is read back from the simulator's command log.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QNetworkInterface>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +94,45 @@ long long ResidentKiB(qint64 pid) {
   return -1;
 }
 
+// A TCP client that never reads, with a receive buffer too small to hide that for long.
+int StalledClient(quint16 port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int size = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  return fd;
+}
+
+// Reads what a non-blocking descriptor has now; false once its far end has closed.
+bool Drain(int fd, QByteArray& into) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+      into.append(buffer, count);
+      continue;
+    }
+    return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+// The numbers of a run of readings "Flow<n>", in the order they came; -1 for anything else.
+std::vector<long> ReadingNumbers(const std::vector<std::string>& frames) {
+  std::vector<long> numbers;
+  for (const std::string& text : frames) {
+    numbers.push_back(text.starts_with("Flow") ? std::stol(text.substr(4)) : -1);
+  }
+  return numbers;
+}
+
 int OpenDescriptors(qint64 pid) {
   return static_cast<int>(
       QDir(QString("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
@@ -106,8 +152,12 @@ class HubEndToEnd : public QObject {
     sim_ = std::make_unique<SimProcess>(*folder_, kInstrumentPort,
                                         QStringList{"--log-commands", LogPath()} + simOptions);
     if (!sim_->Started()) return false;
-    hub_ = std::make_unique<CliProcess>(
-        QStringList{"hub", "--port", QString::number(kInstrumentPort)} + options);
+    return StartHub(QStringList{"--port", QString::number(kInstrumentPort)} + options);
+  }
+
+  // Starts the hub alone, on whatever instrument `options` name.
+  bool StartHub(const QStringList& options) {
+    hub_ = std::make_unique<CliProcess>(QStringList{"hub"} + options);
     const QRegularExpression listening(R"(listening on 127\.0\.0\.1:(\d+))");
     const bool ready = QTest::qWaitFor(
         [&] {
@@ -362,6 +412,114 @@ class HubEndToEnd : public QObject {
     QVERIFY(common > 150);
     QVERIFY(std::equal(fromA.begin(), fromA.begin() + static_cast<std::ptrdiff_t>(common),
                        fromB.begin()));
+  }
+
+  // The instrument sends as fast as the line takes it. A TCP client that stops reading is let go
+  // once 64 KiB wait for it, a program holding the shared Comm Port without reading loses its
+  // oldest frames, each said once; a client that reads receives every reading whole and in order,
+  // and the Comm Port's reader, once back, finds whole frames and the newest reading.
+  void clientsThatStopReadingAreBoundedAndTheReaderMissesNothing() {
+    QTcpServer instrumentServer;
+    QVERIFY(instrumentServer.listen(QHostAddress::LocalHost, 0));
+    QVERIFY(StartHub({"--device", QString("tcp://127.0.0.1:%1").arg(instrumentServer.serverPort()),
+                      "--listen", "127.0.0.1:0", "--share", QString::number(kSharedPort)}));
+    QVERIFY(QTest::qWaitFor([&] { return instrumentServer.hasPendingConnections(); }, kWaitMs));
+    std::unique_ptr<QTcpSocket> instrument(instrumentServer.nextPendingConnection());
+
+    const int stalled = StalledClient(tcpPort_);
+    QVERIFY(stalled >= 0);
+    const int comPort = open(QFile::encodeName(folder_->LinkPath(kSharedPort)).constData(),
+                             O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(comPort >= 0);
+    QTcpSocket reader;
+    QByteArray fromReader;
+    long readerFrames = 0;
+    QObject::connect(&reader, &QTcpSocket::readyRead, [&] {
+      const QByteArray bytes = reader.readAll();
+      readerFrames += bytes.count('\r');
+      fromReader += bytes;
+    });
+    reader.connectToHost(QHostAddress::LocalHost, tcpPort_);
+    QVERIFY(reader.waitForConnected(kWaitMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const QString log = HubLog();
+          return log.count(QRegularExpression(" connected\n")) == 2 &&
+                 log.contains("a program opened Comm Port 5");
+        },
+        kWaitMs));
+
+    // Readings in chunks, never more than 2,000 ahead of the reader: the reader keeps up, so
+    // whatever the hub holds back is held for the two that do not read.
+    const QString tcpFull = "stopped reading (64 KiB waiting); disconnected";
+    const QString portFull =
+        "Comm Port 5: nobody reads (64 KiB waiting); its oldest frames are dropped";
+    long sent = 0;
+    long after = -1;  // readings still to send once both have been said
+    while (after != 0 && sent < 3'000'000) {
+      QVERIFY2(
+          QTest::qWaitFor(
+              [&] { return instrument->bytesToWrite() < 16384 && readerFrames >= sent - 2000; },
+              kWaitMs),
+          qPrintable(QString("the reader has %1 of %2 readings").arg(readerFrames).arg(sent)));
+      QByteArray chunk;
+      for (int i = 0; i < 500; ++i) chunk += Frame("Flow" + std::to_string(sent++));
+      instrument->write(chunk);
+      if (after < 0) {
+        const QString log = HubLog();
+        if (log.contains(tcpFull) && log.contains(portFull)) after = 20;
+      } else {
+        --after;
+      }
+    }
+    QCOMPARE(after, 0L);
+    qInfo("%ld readings sent", sent);
+    QVERIFY(QTest::qWaitFor([&] { return readerFrames >= sent; }, kWaitMs));
+
+    // The reader: every reading, whole, in order.
+    const std::vector<long> numbers = ReadingNumbers(DecodeFrames(fromReader));
+    QCOMPARE(static_cast<long>(numbers.size()), sent);
+    for (long i = 0; i < sent; ++i) QCOMPARE(numbers[static_cast<std::size_t>(i)], i);
+    QCOMPARE(fromReader.count('\r'), static_cast<qsizetype>(sent));
+
+    // The TCP client that stopped reading was let go: past what its buffers held, the end.
+    QByteArray fromStalled;
+    QVERIFY(QTest::qWaitFor([&] { return !Drain(stalled, fromStalled); }, kWaitMs));
+    close(stalled);
+
+    // The Comm Port: the reading that came last arrives; what came before it is whole frames
+    // in the order sent, with the oldest of the backlog gone.
+    QByteArray fromComPort;
+    const std::string last = "Flow" + std::to_string(sent - 1);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                   Drain(comPort, fromComPort);
+                   return fromComPort.endsWith(Frame(last));
+                 },
+                 kWaitMs),
+             qPrintable(QString("%1 bytes from the Comm Port, ending %2; hub: %3")
+                            .arg(fromComPort.size())
+                            .arg(QString::fromLatin1(fromComPort.right(40).toHex(' ')))
+                            .arg(HubLog().right(600))));
+    const std::vector<long> onComPort = ReadingNumbers(DecodeFrames(fromComPort));
+    QCOMPARE(fromComPort.count('\r'), static_cast<qsizetype>(onComPort.size()));
+    QVERIFY(std::is_sorted(onComPort.begin(), onComPort.end()));
+    QVERIFY(std::adjacent_find(onComPort.begin(), onComPort.end()) == onComPort.end());
+    QVERIFY(onComPort.front() >= 0);
+    QVERIFY(static_cast<long>(onComPort.size()) < sent);
+
+    // Each said once; the Comm Port's program, reading again, is served as before.
+    instrument->write(Frame("Flow" + std::to_string(sent)));
+    const QByteArray next = Frame("Flow" + std::to_string(sent));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          Drain(comPort, fromComPort);
+          return fromComPort.endsWith(next);
+        },
+        kWaitMs));
+    close(comPort);
+    QCOMPARE(HubLog().count(tcpFull), 1);
+    QCOMPARE(HubLog().count(portFull), 1);
   }
 
   // Fifty clients come and go, three times over; the hub holds no more descriptors afterwards

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "line/pseudo_terminal.h"
 #include "protocol/frame_crc.h"
-#include "sim/pseudo_terminal.h"
 #include "tests/sim/reply_frames.h"
 
 extern char** environ;
@@ -133,7 +133,7 @@ class SimRunnerTest : public ::testing::Test {
 
   static int OpenRaw(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) MakeRaw(fd);
+    if (fd >= 0) line::MakeRaw(fd);
     return fd;
   }
 

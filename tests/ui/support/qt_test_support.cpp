@@ -54,7 +54,7 @@ void PortsFolder::Missing(int port) {
 
 // The slave is released after setting it up: holding it would hide the program closing the port.
 TestPty::TestPty(const PortsFolder& folder, int port)
-    : terminal_(sim::PseudoTerminal::Slave::kReleased),
+    : terminal_(line::PseudoTerminal::Slave::kReleased),
       link_(folder.Path().toStdString(), port, terminal_.SlavePath()),
       master_(terminal_.Master()) {}
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "line/pseudo_terminal.h"
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
-#include "sim/pseudo_terminal.h"
 #include "tests/support/platform_doubles.h"
 
 namespace vevedo::testing {
@@ -65,8 +65,8 @@ class TestPty {
   QByteArray received;
 
  private:
-  const sim::PseudoTerminal terminal_;
-  const sim::PublishedLink link_;
+  const line::PseudoTerminal terminal_;
+  const line::PublishedLink link_;
   const int master_;
 };
 

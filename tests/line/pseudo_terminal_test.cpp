@@ -1,4 +1,4 @@
-#include "sim/pseudo_terminal.h"
+#include "line/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vevedo::sim {
+namespace vevedo::line {
 namespace {
 
 class PublishedLinkTest : public ::testing::Test {
@@ -68,4 +68,4 @@ TEST(PseudoTerminalTransfer, ReleasedSlaveReadsNobodyUntilAProgramOpensIt) {
 }
 
 }  // namespace
-}  // namespace vevedo::sim
+}  // namespace vevedo::line

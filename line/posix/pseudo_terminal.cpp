@@ -1,4 +1,4 @@
-#include "sim/pseudo_terminal.h"
+#include "line/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace vevedo::sim {
+namespace vevedo::line {
 namespace {
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -127,4 +127,4 @@ PublishedLink::~PublishedLink() {
   if (std::filesystem::read_symlink(path_, error) == target_) unlink(path_.c_str());
 }
 
-}  // namespace vevedo::sim
+}  // namespace vevedo::line

@@ -4,12 +4,12 @@
 #include <span>
 #include <string>
 
-namespace vevedo::sim {
+namespace vevedo::line {
 
-// The instrument's end of a serial line played on a pseudo-terminal: the master side is ours, the
-// slave side is what a program opens as its serial port. One implementation for the simulator,
-// the benchmarks' feeder and the tests. POSIX only: Windows has no pseudo-terminals to offer a
-// program as a serial port.
+// A serial line played on a pseudo-terminal: the master side is ours, the slave side is what a
+// program opens as its serial port. The hub shares an instrument this way as a Comm Port; the
+// simulator, the benchmarks' feeder and the tests play an instrument on it. POSIX only: on Windows
+// it reports that the system has none to offer.
 class PseudoTerminal {
  public:
   // How long the slave side is held open here.
@@ -82,4 +82,4 @@ class PublishedLink {
   std::string error_;
 };
 
-}  // namespace vevedo::sim
+}  // namespace vevedo::line
