@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@ using vevedo::cli::testing::CliProcess;
 using vevedo::cli::testing::CommandTexts;
 using vevedo::cli::testing::FreeTcpPort;
 using vevedo::cli::testing::HttpGet;
+using vevedo::cli::testing::LoggedCommand;
 using vevedo::cli::testing::ReadCommandLog;
 using vevedo::cli::testing::ReadCsv;
 using vevedo::cli::testing::ServedPort;
@@ -329,11 +331,17 @@ class HubWindowE2eTest : public QObject {
         qPrintable("window: " + windowFlows.join(' ') +
                    "\nrecording: " + RecordedFlows(csv, main).join(' ')));
     QCOMPARE(record.Interrupt(), 0);
+    const std::vector<LoggedCommand> logged = ReadCommandLog(log);
+    long long closest = -1;  // ms between the two closest commands on the line
+    for (std::size_t i = 1; i < logged.size(); ++i) {
+      const long long gap = std::llround((logged[i].seconds - logged[i - 1].seconds) * 1000);
+      if (closest < 0 || gap < closest) closest = gap;
+    }
     qInfo(
         "%lld readings the window showed, in order, among the recording's %lld rows; %zu "
-        "commands reached the instrument",
+        "commands reached the instrument, the closest two %lld ms apart",
         static_cast<long long>(windowFlows.size()), static_cast<long long>(Rows(csv).size()),
-        ReadCommandLog(log).size());
+        logged.size(), closest);
 
     // The instrument got every command whole, the set point once, at the hub's pace.
     const std::vector<std::string> commands = CommandTexts(ReadCommandLog(log));
