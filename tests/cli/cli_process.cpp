@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
+#include <cmath>
 #include <sstream>
 
 namespace vevedo::cli::testing {
@@ -85,6 +86,19 @@ std::vector<std::string> CommandTexts(const std::vector<LoggedCommand>& log) {
   std::vector<std::string> texts;
   for (const LoggedCommand& entry : log) texts.push_back(entry.text);
   return texts;
+}
+
+QString Unpaced(const std::vector<LoggedCommand>& log) {
+  for (std::size_t i = 1; i < log.size(); ++i) {
+    const auto gapMs =
+        std::llround(log[i].seconds * 1000) - std::llround(log[i - 1].seconds * 1000);
+    if (gapMs < 95) {
+      return QString("%1 then %2 after %3 ms")
+          .arg(QString::fromStdString(log[i - 1].text), QString::fromStdString(log[i].text))
+          .arg(gapMs);
+    }
+  }
+  return {};
 }
 
 std::vector<std::vector<std::string>> ReadCsv(const QByteArray& text) {

@@ -47,6 +47,13 @@ struct LoggedCommand {
 std::vector<LoggedCommand> ReadCommandLog(const QString& path);
 std::vector<std::string> CommandTexts(const std::vector<LoggedCommand>& log);
 
+// The first two commands of the log closer than a pace of 100 ms allows ("A then B after N ms"),
+// or an empty text when every two were about 100 ms apart or more. The log keeps milliseconds,
+// taken when the simulator wakes up to read the frame: on a busy machine one wake-up comes a few
+// milliseconds late and the next on time, so 100 ms on the wire may show as 96. Frames sent
+// without the pace stand milliseconds apart or less.
+QString Unpaced(const std::vector<LoggedCommand>& log);
+
 // A CSV file read the way a spreadsheet reads it: rows of fields, quotes honoured.
 std::vector<std::vector<std::string>> ReadCsv(const QByteArray& text);
 

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <random>
 
@@ -28,10 +27,10 @@ using vevedo::cli::testing::CliProcess;
 using vevedo::cli::testing::CliRun;
 using vevedo::cli::testing::CommandTexts;
 using vevedo::cli::testing::HttpGet;
-using vevedo::cli::testing::LoggedCommand;
 using vevedo::cli::testing::ReadCommandLog;
 using vevedo::cli::testing::ReadCsv;
 using vevedo::cli::testing::RunCli;
+using vevedo::cli::testing::Unpaced;
 using vevedo::testing::DecodeFrames;
 using vevedo::testing::FileLines;
 using vevedo::testing::PortsFolder;
@@ -176,24 +175,7 @@ class HubEndToEnd : public QObject {
 
   QString HubLog() { return QString::fromUtf8(hub_->Errors()); }
 
-  // The first two commands on the line closer than the hub's pace, or nothing when every two
-  // were about 100 ms apart or more. The log keeps milliseconds, taken when the simulator wakes
-  // up to read the frame: on a busy machine one wake-up comes a few milliseconds late and the
-  // next on time, so 100 ms on the wire may show as 96. Frames sent without the pace stand
-  // milliseconds apart or less.
-  QString Unpaced() const {
-    const std::vector<LoggedCommand> log = ReadCommandLog(LogPath());
-    for (std::size_t i = 1; i < log.size(); ++i) {
-      const auto gapMs =
-          std::llround(log[i].seconds * 1000) - std::llround(log[i - 1].seconds * 1000);
-      if (gapMs < 95) {
-        return QString("%1 then %2 after %3 ms")
-            .arg(QString::fromStdString(log[i - 1].text), QString::fromStdString(log[i].text))
-            .arg(gapMs);
-      }
-    }
-    return {};
-  }
+  QString UnpacedLine() const { return Unpaced(ReadCommandLog(LogPath())); }
 
   QTemporaryDir scratch_;
   std::unique_ptr<PortsFolder> folder_;
@@ -237,7 +219,7 @@ class HubEndToEnd : public QObject {
     QCOMPARE(record.Interrupt(), 0);
 
     QCOMPARE(Count(Logged(), "Sinv31.5"), 1u);
-    const QString unpaced = Unpaced();
+    const QString unpaced = UnpacedLine();
     QVERIFY2(unpaced.isEmpty(), qPrintable(unpaced));
   }
 
@@ -292,7 +274,7 @@ class HubEndToEnd : public QObject {
     QVERIFY(portFlows.size() > 10);
     QVERIFY(std::search(tcpFlows.begin(), tcpFlows.end(), portFlows.begin(), portFlows.end()) !=
             tcpFlows.end());
-    const QString unpaced = Unpaced();
+    const QString unpaced = UnpacedLine();
     QVERIFY2(unpaced.isEmpty(), qPrintable(unpaced));
   }
 
