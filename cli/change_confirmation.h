@@ -14,7 +14,10 @@ struct ChangeOutcome {
 };
 
 // Sends one change through the link, at the link's pace, and waits for the instrument's verdict
-// on it: its reply of the same name with the value asked for, another value, or "Uerr".
+// on it: its reply of the same name with the value asked for, another value, or "Uerr". A reply
+// that only repeats what the instrument held before the change decides nothing at once: on a line
+// the hub shares, it may answer another program's "?Sync" sent before this change reached the
+// instrument. It stands if nothing else comes within the timeout.
 ChangeOutcome SendAndConfirm(InstrumentLink& link, const Change& change,
                              std::chrono::milliseconds timeout);
 

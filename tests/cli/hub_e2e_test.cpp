@@ -194,6 +194,26 @@ class HubEndToEnd : public QObject {
     folder_.reset();
   }
 
+  // `vevedo-cli set` through the hub while another program keeps asking for the configuration:
+  // the first set point `set` hears after its change may answer the other's question and still
+  // show the old value. The change is confirmed all the same, and the instrument holds it.
+  void aSetAmongAnotherProgramsReadsIsConfirmed() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0"}));
+    Client reader(tcpPort_);
+    QVERIFY(reader.Connected());
+    for (int i = 0; i < 40; ++i) reader.SendCommand("?Sync");
+    QVERIFY(reader.WaitForFrame("Vers02.31"));
+    const CliRun set = RunCli({"set", "--device", QString("tcp://127.0.0.1:%1").arg(tcpPort_),
+                               "--password", "1234", "setpoint=37.5"});
+    QVERIFY2(set.exitCode == 0, set.err.constData());
+    QVERIFY2(set.out.contains("setpoint: 37.5"), set.out.constData());
+    QCOMPARE(Count(Logged(), "Sinv37.5"), 1u);
+    // The other program's questions were answered all around it: the old set point before the
+    // change, the new one after it.
+    QVERIFY(QTest::qWaitFor([&] { return Count(reader.Frames(), "Sinv37.50") > 1; }, kWaitMs));
+    QVERIFY(Count(reader.Frames(), "Sinv25.00") > 1);
+  }
+
   // A set point changed by one client shows in the other's recording, and in the first
   // client's stream; the line carries whole frames at least 100 ms apart.
   void aChangeThroughOneClientShowsInTheOther() {
