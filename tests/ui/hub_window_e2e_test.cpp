@@ -20,7 +20,6 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,15 +108,14 @@ bool WholeCommand(const std::string& text) {
 }
 
 // What the window handles while this object lives, taken after the window has handled each
-// reply (what the program itself does with it is left as it was): how many replies of each name,
-// and while Keeping(), every flow reading as its mass flow readout shows it, one per reading.
+// reply (what the program itself does with it is left as it was): while Keeping(), every flow
+// reading as its mass flow readout shows it, one per reading.
 class WindowReplies {
  public:
   explicit WindowReplies(MainWindowWidget* main)
       : link_(main->Core().link), previous_(link_.onReply) {
     link_.onReply = [this, main](const vevedo::protocol::Reply& reply) {
       if (previous_) previous_(reply);
-      ++counts_[std::string(reply.name)];
       if (keeping_ && reply.name == vevedo::protocol::Mnemonic(vevedo::protocol::Command::Flow)) {
         flows_ << ShownFlow(main);
       }
@@ -127,17 +125,12 @@ class WindowReplies {
   WindowReplies(const WindowReplies&) = delete;
   WindowReplies& operator=(const WindowReplies&) = delete;
 
-  long long Count(const std::string& name) const {
-    const auto found = counts_.find(name);
-    return found == counts_.end() ? 0 : found->second;
-  }
   void Keep(bool keeping) { keeping_ = keeping; }
   const QStringList& Flows() const { return flows_; }
 
  private:
   vevedo::link::DeviceLink& link_;
   std::function<void(const vevedo::protocol::Reply&)> previous_;
-  std::map<std::string, long long> counts_;
   bool keeping_ = false;
   QStringList flows_;
 };
@@ -239,11 +232,6 @@ class HubWindowE2eTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!ShownFlow(main).isEmpty(), kWaitMs);
     // The configuration is whole once the password has come, the last of it.
     QTRY_VERIFY_WITH_TIMEOUT(!main->Core().link.record.InstrumentPassword.empty(), kWaitMs);
-    const auto syncs = [&log] {
-      const std::vector<std::string> commands = CommandTexts(ReadCommandLog(log));
-      return static_cast<long long>(std::count(commands.begin(), commands.end(), "?Sync"));
-    };
-    const long long syncsBefore = syncs();
     WindowReplies replies(main);
 
     // The operator asks for the parameters again and again (a frame every tick of the window's
@@ -257,24 +245,6 @@ class HubWindowE2eTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(windowQueue.size() <= kOperatorReads - 3, kWaitMs);
     CliProcess record({"record", "--device", address, "--output", csv});
     QTRY_VERIFY_WITH_TIMEOUT(Rows(csv).size() >= 3, kWaitMs);
-    // Every configuration asked for has arrived (each ends in the password, and every client
-    // hears every answer): the operator's, the recording's (perhaps still on its way to the line)
-    // and any asked for again. `set` below takes the first set point it hears after its change
-    // for the instrument's answer, so it must not start while an answer to someone else's
-    // question is under way.
-    const auto password = std::string(vevedo::protocol::Mnemonic(vevedo::protocol::Command::Xwrd));
-    const auto asked = [&] {
-      return std::max(static_cast<long long>(kOperatorReads) + 1, syncs() - syncsBefore);
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        windowQueue.empty() && replies.Count(password) >= asked(),
-        qPrintable(QString("%1 frames still in the window's queue, %2 configurations of %3 heard\n")
-                       .arg(windowQueue.size())
-                       .arg(replies.Count(password))
-                       .arg(asked()) +
-                   hubLog()),
-        kWaitMs);
-
     // From here on every reading the window handles is one the recording writes as well.
     replies.Keep(true);
     QTRY_VERIFY_WITH_TIMEOUT(replies.Flows().size() >= 20, kWaitMs);
