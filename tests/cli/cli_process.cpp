@@ -92,7 +92,7 @@ QString Unpaced(const std::vector<LoggedCommand>& log) {
   for (std::size_t i = 1; i < log.size(); ++i) {
     const auto gapMs =
         std::llround(log[i].seconds * 1000) - std::llround(log[i - 1].seconds * 1000);
-    if (gapMs < 95) {
+    if (gapMs < 90) {
       return QString("%1 then %2 after %3 ms")
           .arg(QString::fromStdString(log[i - 1].text), QString::fromStdString(log[i].text))
           .arg(gapMs);

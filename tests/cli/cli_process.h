@@ -49,9 +49,10 @@ std::vector<std::string> CommandTexts(const std::vector<LoggedCommand>& log);
 
 // The first two commands of the log closer than a pace of 100 ms allows ("A then B after N ms"),
 // or an empty text when every two were about 100 ms apart or more. The log keeps milliseconds,
-// taken when the simulator wakes up to read the frame: on a busy machine one wake-up comes a few
-// milliseconds late and the next on time, so 100 ms on the wire may show as 96. Frames sent
-// without the pace stand milliseconds apart or less.
+// taken when the simulator wakes up to read the frame: on a busy machine one wake-up comes some
+// milliseconds late and the next on time, so 100 ms on the wire has shown as 93 under the
+// sanitizers with the fuzzers beside them; the bound is 90. Frames sent without the pace stand
+// a few milliseconds apart, or half a pace with it halved.
 QString Unpaced(const std::vector<LoggedCommand>& log);
 
 // A CSV file read the way a spreadsheet reads it: rows of fields, quotes honoured.
