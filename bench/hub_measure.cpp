@@ -289,8 +289,10 @@ int main(int argc, char** argv) {
       alone += static_cast<double>(readAlone);
       beside += static_cast<double>(readBeside);
     }
-    std::printf(" readings/s alone/beside two clients that never read: %.1f %% less beside them\n",
-                100.0 * (1.0 - beside / std::max(1.0, alone)));
+    std::printf(
+        "stalled   %s readings/s alone/beside two clients that never read: %.1f %% less beside "
+        "them\n",
+        rounds.c_str(), 100.0 * (1.0 - beside / std::max(1.0, alone)));
     close(reader);
   }
 
