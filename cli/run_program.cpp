@@ -69,6 +69,8 @@ std::string Seconds(double seconds) { return protocol::FormatFixed(seconds, 1, 3
 struct Pending {
   ScheduledSend send;  // row past the profile's rows for the stop set point
   Change change;
+  // What the last reply of another set point showed, while its verdict waits: see OnReply.
+  std::optional<std::string> differed = std::nullopt;
 };
 
 constexpr std::size_t kStopRow = static_cast<std::size_t>(-1);
@@ -166,6 +168,29 @@ class SetpointProgram {
     if (pending_.empty()) return;
     const Verdict verdict = Judge(pending_.front().change, reply);
     if (verdict == Verdict::kPending) return;
+    if (verdict == Verdict::kDiffers) {
+      // The instrument answers set points in the order they went out, so a reply that confirms a
+      // later one says the earlier ones had their answers already and held something else.
+      const auto later =
+          std::find_if(pending_.begin() + 1, pending_.end(), [&reply](const Pending& pending) {
+            return Judge(pending.change, reply) == Verdict::kConfirmed;
+          });
+      if (later == pending_.end()) {
+        // Another set point may be another program's "?Sync" being answered on a line the hub
+        // shares, before this one's answer: it decides only when the answer timer runs out.
+        pending_.front().differed = HeldValue(pending_.front().change, link_.State());
+        return;
+      }
+      for (auto skipped = later - pending_.begin(); skipped > 0; --skipped) {
+        ConfirmFront(Verdict::kDiffers);
+      }
+      ConfirmFront(Verdict::kConfirmed);
+      return;
+    }
+    ConfirmFront(verdict);
+  }
+
+  void ConfirmFront(Verdict verdict) {
     const Pending pending = pending_.front();
     pending_.pop_front();
     if (pending_.empty()) {
@@ -180,7 +205,9 @@ class SetpointProgram {
     rowSinceConfirmation_ = false;
     const protocol::InstrumentState& state = link_.State();
     const std::string asked = AskedValue(pending.change, state);
-    const std::string held = HeldValue(pending.change, state);
+    const std::string held = verdict == Verdict::kDiffers && pending.differed
+                                 ? *pending.differed
+                                 : HeldValue(pending.change, state);
     if (verdict == Verdict::kConfirmed) {
       confirmed_ = held;
       ++confirmedCount_;
@@ -256,6 +283,7 @@ class SetpointProgram {
       return;
     }
     if (pending_.empty()) return;
+    if (pending_.front().differed) return ConfirmFront(Verdict::kDiffers);
     ClearStatus();
     err_ << "vevedo-cli: no answer from the instrument on " << link_.Describe()
          << " to the set point " << AskedValue(pending_.front().change, link_.State())

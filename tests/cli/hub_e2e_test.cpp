@@ -214,6 +214,30 @@ class HubEndToEnd : public QObject {
     QVERIFY(Count(reader.Frames(), "Sinv25.00") > 1);
   }
 
+  // A set point program through the hub beside the same questioner, whose configurations take
+  // the instrument longer to send than the hub's pace: the answers to the set points come late,
+  // after configurations still showing the set points before them. Every one is confirmed.
+  void aSetpointProgramAmongAnotherProgramsReadsIsConfirmed() {
+    QVERIFY(Start({"--listen", "127.0.0.1:0"}));
+    Client reader(tcpPort_);
+    QVERIFY(reader.Connected());
+    for (int i = 0; i < 60; ++i) reader.SendCommand("?Sync");
+    QVERIFY(reader.WaitForFrame("Vers02.31"));
+    const QString profile = scratch_.filePath("profile.csv");
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0,37.5\n1,12.5\n2,30\n");
+    file.close();
+    const CliRun run = RunCli({"run", "--device", QString("tcp://127.0.0.1:%1").arg(tcpPort_),
+                               "--password", "1234", "--profile", profile});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    for (const char* sent : {"Sinv37.50", "Sinv12.50", "Sinv30.00"}) {
+      QCOMPARE(Count(Logged(), sent), 1u);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return Count(reader.Frames(), "Sinv30.00") > 1; }, kWaitMs));
+    QVERIFY(Count(reader.Frames(), "Sinv25.00") > 1);
+  }
+
   // A set point changed by one client shows in the other's recording, and in the first
   // client's stream; the line carries whole frames at least 100 ms apart.
   void aChangeThroughOneClientShowsInTheOther() {
