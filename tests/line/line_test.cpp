@@ -3,6 +3,7 @@
 
 #include "line/line.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -116,7 +117,10 @@ class LineTest : public QObject {
     QTRY_COMPARE(lost.count(), 1);
     QVERIFY(!line->IsOpen());
     QVERIFY(!line->Write(std::vector<std::uint8_t>{1, 2, 3}));
-    QTest::qWait(200);  // nothing more is said about it
+    // Nothing more is said about it: the socket's error and its disconnection come from the same
+    // read, and whatever they left queued is handled here before counting again.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(lost.count(), 1);
     QCOMPARE(lost.front().front().value<OpenOutcome>().failure, OpenFailure::kLost);
   }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "tests/cli/network_peers.h"
 #include "tests/ui/support/main_window_rig.h"
@@ -24,6 +25,7 @@ using vevedo::cli::testing::DeafAddress;
 using vevedo::cli::testing::FreeTcpPort;
 using vevedo::cli::testing::Ser2net;
 using vevedo::testing::ApplicationRig;
+using vevedo::testing::FakeSeams;
 using vevedo::testing::kWait;
 using vevedo::testing::LabelText;
 using vevedo::testing::MessageLabel;
@@ -35,15 +37,27 @@ using vevedo::ui::MainWindowWidget;
 
 namespace {
 
-bool MapPort(const ApplicationRig& rig, int port, const QString& address) {
+bool MapPort(const FakeSeams& rig, int port, const QString& address) {
   QFile file(rig.folder.Path() + QString("/com%1").arg(port));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return file.write(address.toUtf8() + "\n") > 0;
 }
 
-QString PtyOf(const ApplicationRig& rig, int port) {
+QString PtyOf(const FakeSeams& rig, int port) {
   return QFileInfo(rig.folder.LinkPath(port)).symLinkTarget();
 }
+
+// The program as ApplicationRig starts it, with the real serial ports it makes kept in sight: the
+// second is the main window's, and whether it is still open tells when the window's line has gone.
+struct WatchedApplicationRig : FakeSeams {
+  std::vector<vevedo::platform::QtSerialPort*> ports;
+  vevedo::ui::Application app{vevedo::ui::Application::Seams{
+      boxes, launcher, screen, [this] {
+        auto port = std::make_unique<vevedo::platform::QtSerialPort>();
+        ports.push_back(port.get());
+        return std::unique_ptr<vevedo::platform::SerialPort>(std::move(port));
+      }}};
+};
 
 }  // namespace
 
@@ -88,7 +102,7 @@ class NetworkLineE2eTest : public QObject {
 
   void theWindowWorksThroughADeviceServerAndAgainAfterItRestarts() {
     if (!Ser2net::Installed()) QSKIP("ser2net is not installed (tools/install-deps.sh)");
-    ApplicationRig rig;
+    WatchedApplicationRig rig;
     auto sim =
         std::make_unique<SimProcess>(rig.folder, 2, QStringList{"--serial", "WINDOWNET0000001"});
     QVERIFY(sim->Started());
@@ -97,15 +111,18 @@ class NetworkLineE2eTest : public QObject {
     QVERIFY(MapPort(rig, 3, server.Address()));
 
     rig.app.show();
-    MainWindowWidget* main = rig.LoadThroughStartup(3);
+    MainWindowWidget* main = vevedo::testing::LoadThroughStartup(rig.app, 3);
     QVERIFY(main != nullptr);
+    QCOMPARE(rig.ports.size(), std::size_t{2});
+    vevedo::platform::QtSerialPort* windowPort = rig.ports[1];
+    QVERIFY(windowPort->IsOpen());
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(main, "SerialNumberLabel"), QString("WINDOWNET0000001"),
                               kWait);
 
     // The device server goes, as an unplugged adapter goes: no message, no crash.
     server.Stop();
     sim.reset();
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowPort->IsOpen(), kWait);
     QVERIFY(main->isVisible());
     QVERIFY(rig.boxes.shown.empty());
 
