@@ -115,7 +115,7 @@ std::string UsageLine(Subcommand subcommand) {
              "[--output FILE.csv] [--ramp-step SECONDS] [--on-stop SETPOINT] [--force] "
              "[--timeout SECONDS]";
     case Subcommand::kHub:
-      return "Usage: vevedo-cli hub (--port N | --device PATH) [--listen HOST:PORT]... "
+      return "Usage: vevedo-cli hub (--port N | --device PATH|ADDRESS) [--listen HOST:PORT]... "
              "[--listen-read-only HOST:PORT]... [--share N]... [--share-read-only N]... "
              "[--allow CIDR]... [--metrics HOST:PORT]";
   }

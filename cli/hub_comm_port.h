@@ -39,7 +39,6 @@ class HubCommPort : public QObject {
   // Moves the core's pending output for this port onto the terminal, as much as it takes; while
   // the terminal is full, nothing until it says it takes more.
   void Flush();
-  int ClientId() const { return client_; }
   const std::string& SlavePath() const;
 
  private:

@@ -69,7 +69,6 @@ class HubCore {
   std::vector<std::string> TakeMessages();
   std::vector<int> TakeDisconnects();
 
-  bool Has(int id) const { return clients_.count(id) != 0; }
   std::size_t ClientCount() const { return clients_.size(); }
   std::vector<int> Clients() const;
   const std::string& Name(int id) const;

@@ -11,8 +11,9 @@
 namespace vevedo::cli {
 
 // The hub's one way to its instrument, and the only part of the hub that knows how the line is
-// reached: today vevedo-cli's own link on a serial port, which reopens a lost port once a second
-// and asks "?Sync" again when it is back, so that every client receives the configuration anew.
+// reached: vevedo-cli's own link on a serial port or a network address, which reopens a lost line
+// once a second and asks "?Sync" again when it is back, so that every client receives the
+// configuration anew.
 // Clients stay connected meanwhile; what they send while the line is down is lost, as the
 // window's pump loses a frame it cannot write.
 class HubLine {

@@ -7,18 +7,14 @@
 namespace vevedo::cli {
 
 std::string HubMetricsText(const HubCore& core) {
-  std::string text;
-  text +=
-      "# HELP vevedo_hub_clients Programs connected to the hub: TCP clients and shared Comm "
-      "Ports held open.\n";
-  text += "# TYPE vevedo_hub_clients gauge\n";
-  text += "vevedo_hub_clients ";
-  text += std::to_string(core.ClientCount());
-  text += "\n";
-  text +=
-      "# HELP vevedo_hub_dropped_frames_total Frames of a client that went nowhere, by "
-      "reason.\n";
-  text += "# TYPE vevedo_hub_dropped_frames_total counter\n";
+  using record::MetricFamilyHeader;
+  using record::MetricSample;
+  std::string text = MetricFamilyHeader(
+      "vevedo_hub_clients", "gauge",
+      "Programs connected to the hub: TCP clients and shared Comm Ports held open.");
+  text += MetricSample("vevedo_hub_clients", {}, static_cast<double>(core.ClientCount()));
+  text += MetricFamilyHeader("vevedo_hub_dropped_frames_total", "counter",
+                             "Frames of a client that went nowhere, by reason.");
   for (int id : core.Clients()) {
     const HubClientCounters& counters = core.Counters(id);
     const std::pair<const char*, long long> reasons[] = {{"queue", counters.droppedFrames},
@@ -26,24 +22,16 @@ std::string HubMetricsText(const HubCore& core) {
                                                          {"read_only", counters.refusedChanges},
                                                          {"output", counters.droppedOutFrames}};
     for (const auto& [reason, count] : reasons) {
-      text += "vevedo_hub_dropped_frames_total{client=\"";
-      text += record::EscapeLabelValue(core.Name(id));
-      text += "\",reason=\"";
-      text += reason;
-      text += "\"} ";
-      text += std::to_string(count);
-      text += "\n";
+      text +=
+          MetricSample("vevedo_hub_dropped_frames_total",
+                       {{"client", core.Name(id)}, {"reason", reason}}, static_cast<double>(count));
     }
   }
-  text +=
-      "# HELP vevedo_hub_line_frames_total Frames of a client that went on to the instrument.\n";
-  text += "# TYPE vevedo_hub_line_frames_total counter\n";
+  text += MetricFamilyHeader("vevedo_hub_line_frames_total", "counter",
+                             "Frames of a client that went on to the instrument.");
   for (int id : core.Clients()) {
-    text += "vevedo_hub_line_frames_total{client=\"";
-    text += record::EscapeLabelValue(core.Name(id));
-    text += "\"} ";
-    text += std::to_string(core.Counters(id).framesToLine);
-    text += "\n";
+    text += MetricSample("vevedo_hub_line_frames_total", {{"client", core.Name(id)}},
+                         static_cast<double>(core.Counters(id).framesToLine));
   }
   return text;
 }

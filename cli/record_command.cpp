@@ -51,9 +51,10 @@ int RunRecord(const Options& options, std::ostream& out, std::ostream& err) {
   ConfigurationWatch configuration(Awaiting::kConfiguration);
   record::Totalizer totalizer;
   bool stopped = false;
+  bool configured = false;  // once complete, a configuration stays so
   link.Listen([&](const protocol::Reply&, std::optional<protocol::Command> command) {
     if (command != protocol::Command::Flow || stopped) return;
-    if (!configuration.Complete(link.State())) return;
+    if (!configured && !(configured = configuration.Complete(link.State()))) return;
     // A reading that comes in with the deadline's tick still pending is already past the end.
     if (options.duration && std::chrono::steady_clock::now() - start >= *options.duration) {
       stopped = true;

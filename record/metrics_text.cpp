@@ -14,7 +14,7 @@
 namespace vevedo::record {
 namespace {
 
-using Labels = std::vector<std::pair<std::string_view, std::string>>;
+using Labels = MetricLabels;
 
 std::string Value(double value) {
   if (std::isnan(value)) return "NaN";
@@ -36,24 +36,6 @@ Labels FlowLabels(const InstrumentMetrics& instrument) {
       "unit",
       std::string(protocol::NameAt(protocol::kUnitEntries, instrument.state.unit).value_or("")));
   return labels;
-}
-
-std::string Sample(std::string_view name, const Labels& labels, double value) {
-  std::string line(name);
-  line += '{';
-  bool first = true;
-  for (const auto& [key, text] : labels) {
-    if (!first) line += ',';
-    first = false;
-    line += key;
-    line += "=\"";
-    line += EscapeLabelValue(text);
-    line += '"';
-  }
-  line += "} ";
-  line += Value(value);
-  line += '\n';
-  return line;
 }
 
 struct Family {
@@ -86,7 +68,7 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
   const auto gauge = [](std::string_view name, auto field) {
     return [name, field](const InstrumentMetrics& instrument, std::string& out) {
       const std::optional<double> value = field(instrument);
-      if (value) out += Sample(name, FlowLabels(instrument), *value);
+      if (value) out += MetricSample(name, FlowLabels(instrument), *value);
     };
   };
   // A controller's choice from one of the lists, as one series per entry: 1 for the one in
@@ -99,7 +81,7 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
       for (std::size_t i = 0; i < entries.size(); ++i) {
         Labels labels = BaseLabels(instrument);
         labels.emplace_back(label, std::string(entries[i]));
-        out += Sample(name, labels, static_cast<int>(i) + 1 == *position ? 1.0 : 0.0);
+        out += MetricSample(name, labels, static_cast<int>(i) + 1 == *position ? 1.0 : 0.0);
       }
     };
   };
@@ -122,13 +104,13 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
                  [](const protocol::InstrumentState& state) { return state.setpointSource; })},
       {"vevedo_readings_total", "counter", "Flow readings received.",
        [](const InstrumentMetrics& instrument, std::string& out) {
-         out += Sample("vevedo_readings_total", BaseLabels(instrument),
-                       static_cast<double>(instrument.state.readings));
+         out += MetricSample("vevedo_readings_total", BaseLabels(instrument),
+                             static_cast<double>(instrument.state.readings));
        }},
       {"vevedo_rejected_frames_total", "counter", "Replies dropped for a bad check value.",
        [](const InstrumentMetrics& instrument, std::string& out) {
-         out += Sample("vevedo_rejected_frames_total", BaseLabels(instrument),
-                       static_cast<double>(instrument.rejectedFrames));
+         out += MetricSample("vevedo_rejected_frames_total", BaseLabels(instrument),
+                             static_cast<double>(instrument.rejectedFrames));
        }},
       // A counter never goes down, so only what went out counts: readings below zero (noise
       // around no flow) take nothing away. Each quantity is its own series from 0.
@@ -138,12 +120,13 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
          for (const auto& [quantity, amount] : instrument.delivered) {
            Labels labels = BaseLabels(instrument);
            labels.emplace_back("unit", quantity);
-           out += Sample("vevedo_delivered_total", labels, amount);
+           out += MetricSample("vevedo_delivered_total", labels, amount);
          }
        }},
       {"vevedo_link_up", "gauge", "1 while readings arrive (one in the last 2 s), else 0.",
        [](const InstrumentMetrics& instrument, std::string& out) {
-         out += Sample("vevedo_link_up", BaseLabels(instrument), instrument.linkUp ? 1.0 : 0.0);
+         out +=
+             MetricSample("vevedo_link_up", BaseLabels(instrument), instrument.linkUp ? 1.0 : 0.0);
        }},
   }};
   std::string text;
@@ -151,17 +134,44 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments) {
     std::string samples;
     for (const InstrumentMetrics& instrument : instruments) family.samples(instrument, samples);
     if (samples.empty()) continue;
-    text += "# HELP ";
-    text += family.name;
-    text += ' ';
-    text += family.help;
-    text += "\n# TYPE ";
-    text += family.name;
-    text += ' ';
-    text += family.type;
-    text += '\n';
+    text += MetricFamilyHeader(family.name, family.type, family.help);
     text += samples;
   }
+  return text;
+}
+
+std::string MetricSample(std::string_view name, const MetricLabels& labels, double value) {
+  std::string line(name);
+  if (!labels.empty()) {
+    line += '{';
+    bool first = true;
+    for (const auto& [key, text] : labels) {
+      if (!first) line += ',';
+      first = false;
+      line += key;
+      line += "=\"";
+      line += EscapeLabelValue(text);
+      line += '"';
+    }
+    line += '}';
+  }
+  line += ' ';
+  line += Value(value);
+  line += '\n';
+  return line;
+}
+
+std::string MetricFamilyHeader(std::string_view name, std::string_view type,
+                               std::string_view help) {
+  std::string text = "# HELP ";
+  text += name;
+  text += ' ';
+  text += help;
+  text += "\n# TYPE ";
+  text += name;
+  text += ' ';
+  text += type;
+  text += '\n';
   return text;
 }
 

@@ -4,6 +4,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "protocol/instrument_state.h"
 
@@ -33,5 +36,11 @@ std::string MetricsText(std::span<const InstrumentMetrics> instruments);
 
 // A label value as the format wants it: backslash, double quote and line feed escaped.
 std::string EscapeLabelValue(std::string_view text);
+
+// One sample line, `name{key="value",...} value` (no braces without labels), values escaped; and
+// the "# HELP" and "# TYPE" lines that open a family of them.
+using MetricLabels = std::vector<std::pair<std::string_view, std::string>>;
+std::string MetricSample(std::string_view name, const MetricLabels& labels, double value);
+std::string MetricFamilyHeader(std::string_view name, std::string_view type, std::string_view help);
 
 }  // namespace vevedo::record

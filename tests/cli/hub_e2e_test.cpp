@@ -194,30 +194,24 @@ class HubEndToEnd : public QObject {
     folder_.reset();
   }
 
-  // `vevedo-cli set` through the hub while another program keeps asking for the configuration:
-  // the first set point `set` hears after its change may answer the other's question and still
-  // show the old value. The change is confirmed all the same, and the instrument holds it.
-  void aSetAmongAnotherProgramsReadsIsConfirmed() {
-    QVERIFY(Start({"--listen", "127.0.0.1:0"}));
-    Client reader(tcpPort_);
-    QVERIFY(reader.Connected());
-    for (int i = 0; i < 40; ++i) reader.SendCommand("?Sync");
-    QVERIFY(reader.WaitForFrame("Vers02.31"));
-    const CliRun set = RunCli({"set", "--device", QString("tcp://127.0.0.1:%1").arg(tcpPort_),
-                               "--password", "1234", "setpoint=37.5"});
-    QVERIFY2(set.exitCode == 0, set.err.constData());
-    QVERIFY2(set.out.contains("setpoint: 37.5"), set.out.constData());
-    QCOMPARE(Count(Logged(), "Sinv37.5"), 1u);
-    // The other program's questions were answered all around it: the old set point before the
-    // change, the new one after it.
-    QVERIFY(QTest::qWaitFor([&] { return Count(reader.Frames(), "Sinv37.50") > 1; }, kWaitMs));
-    QVERIFY(Count(reader.Frames(), "Sinv25.00") > 1);
+  // `set` and a set point program through the hub while another program keeps asking for the
+  // configuration, which takes the instrument longer to send than the hub's pace: the answers to
+  // the changes come late, after configurations still showing the set points before them. Every
+  // change is confirmed all the same, and the instrument holds it.
+  void changesAmongAnotherProgramsReadsAreConfirmed_data() {
+    QTest::addColumn<QStringList>("arguments");  // after --device and --password
+    QTest::addColumn<QStringList>("sent");       // the set points on the line, in order
+    QTest::addColumn<QString>("held");           // the instrument's set point at the end
+    QTest::newRow("set") << QStringList{"set", "setpoint=37.5"} << QStringList{"Sinv37.5"}
+                         << "Sinv37.50";
+    QTest::newRow("run") << QStringList{"run", "--profile", "PROFILE"}
+                         << QStringList{"Sinv37.50", "Sinv12.50", "Sinv30.00"} << "Sinv30.00";
   }
 
-  // A set point program through the hub beside the same questioner, whose configurations take
-  // the instrument longer to send than the hub's pace: the answers to the set points come late,
-  // after configurations still showing the set points before them. Every one is confirmed.
-  void aSetpointProgramAmongAnotherProgramsReadsIsConfirmed() {
+  void changesAmongAnotherProgramsReadsAreConfirmed() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, held);
     QVERIFY(Start({"--listen", "127.0.0.1:0"}));
     Client reader(tcpPort_);
     QVERIFY(reader.Connected());
@@ -228,13 +222,24 @@ class HubEndToEnd : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("0,37.5\n1,12.5\n2,30\n");
     file.close();
-    const CliRun run = RunCli({"run", "--device", QString("tcp://127.0.0.1:%1").arg(tcpPort_),
-                               "--password", "1234", "--profile", profile});
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    for (const char* sent : {"Sinv37.50", "Sinv12.50", "Sinv30.00"}) {
-      QCOMPARE(Count(Logged(), sent), 1u);
+    arguments.replaceInStrings("PROFILE", profile);
+    arguments =
+        arguments.mid(0, 1) +
+        QStringList{"--device", QString("tcp://127.0.0.1:%1").arg(tcpPort_), "--password", "1234"} +
+        arguments.mid(1);
+    const CliRun change = RunCli(arguments);
+    QVERIFY2(change.exitCode == 0, change.err.constData());
+    std::vector<std::string> setpoints;
+    for (const std::string& text : Logged()) {
+      if (text.starts_with("Sinv")) setpoints.push_back(text);
     }
-    QVERIFY(QTest::qWaitFor([&] { return Count(reader.Frames(), "Sinv30.00") > 1; }, kWaitMs));
+    std::vector<std::string> expected;
+    for (const QString& text : sent) expected.push_back(text.toStdString());
+    QCOMPARE(setpoints, expected);
+    // The other program's questions were answered all around them: the old set point before the
+    // changes, the last one after them.
+    QVERIFY(
+        QTest::qWaitFor([&] { return Count(reader.Frames(), held.toStdString()) > 1; }, kWaitMs));
     QVERIFY(Count(reader.Frames(), "Sinv25.00") > 1);
   }
 
