@@ -120,10 +120,7 @@ class CliNetworkPeers : public QObject {
     DeafAddress deaf;
     QVERIFY(deaf.Ready());
     const int refusing = FreeTcpPort();
-    const auto map = [&](int port, const QString& text) {
-      QFile file(folder.Path() + QString("/com%1").arg(port));
-      return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8() + "\n") > 0;
-    };
+    const auto map = [&](int port, const QString& text) { return folder.MapAddress(port, text); };
     const QString up = QString("tcp://127.0.0.1:%1").arg(answering.Port());
     const QString down = QString("rfc2217://127.0.0.1:%1").arg(refusing);
     const QString silent = QString("tcp://127.0.0.1:%1").arg(deaf.Port());

@@ -116,10 +116,7 @@ class CliThroughSer2net : public QObject {
     Ser2net server(mode);
     QVERIFY(server.Start(PtyOf(folder, 2)));
     // Comm Port 5 is the device server, by an address file in the ports folder.
-    QFile mapping(folder.Path() + "/com5");
-    QVERIFY(mapping.open(QIODevice::WriteOnly));
-    mapping.write(server.Address().toUtf8() + "\n");
-    mapping.close();
+    QVERIFY(folder.MapAddress(5, server.Address()));
     QTemporaryDir dir;
     const QString file = dir.filePath("network.csv");
     CliProcess cli({"record", "--port", "5", "--output", file});

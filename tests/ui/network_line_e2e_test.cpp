@@ -37,12 +37,6 @@ using vevedo::ui::MainWindowWidget;
 
 namespace {
 
-bool MapPort(const FakeSeams& rig, int port, const QString& address) {
-  QFile file(rig.folder.Path() + QString("/com%1").arg(port));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(address.toUtf8() + "\n") > 0;
-}
-
 QString PtyOf(const FakeSeams& rig, int port) {
   return QFileInfo(rig.folder.LinkPath(port)).symLinkTarget();
 }
@@ -77,7 +71,7 @@ class NetworkLineE2eTest : public QObject {
     DeafAddress deafAddress;
     QVERIFY(deafAddress.Ready());
     const int port = deaf ? deafAddress.Port() : FreeTcpPort();
-    QVERIFY(MapPort(rig, 4, QString("tcp://127.0.0.1:%1").arg(port)));
+    QVERIFY(rig.folder.MapAddress(4, QString("tcp://127.0.0.1:%1").arg(port)));
     vevedo::ui::StartupDialogWidget* dialog = rig.OpenStartup();
     QVERIFY(dialog != nullptr);
 
@@ -108,7 +102,7 @@ class NetworkLineE2eTest : public QObject {
     QVERIFY(sim->Started());
     Ser2net server(Ser2net::Mode::kRaw);
     QVERIFY(server.Start(PtyOf(rig, 2)));
-    QVERIFY(MapPort(rig, 3, server.Address()));
+    QVERIFY(rig.folder.MapAddress(3, server.Address()));
 
     rig.app.show();
     MainWindowWidget* main = vevedo::testing::LoadThroughStartup(rig.app, 3);

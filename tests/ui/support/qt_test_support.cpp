@@ -52,6 +52,13 @@ void PortsFolder::Missing(int port) {
   QFile::link(dir_.path() + "/no-such-device", LinkPath(port));
 }
 
+bool PortsFolder::MapAddress(int port, const QString& address) const {
+  QFile::remove(LinkPath(port));  // a link there would lead the write to its device
+  QFile file(LinkPath(port));
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         file.write(address.toUtf8() + "\n") > 0;
+}
+
 // The slave is released after setting it up: holding it would hide the program closing the port.
 TestPty::TestPty(const PortsFolder& folder, int port)
     : terminal_(line::PseudoTerminal::Slave::kReleased),

@@ -45,6 +45,8 @@ class PortsFolder {
   QString Path() const;
   QString LinkPath(int port) const;
   void Missing(int port);
+  // Makes comN an address file: its first line says where the Comm Port leads (tcp://...).
+  bool MapAddress(int port, const QString& address) const;
 
  private:
   QTemporaryDir dir_;
