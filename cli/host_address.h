@@ -14,4 +14,11 @@ inline std::optional<QHostAddress> HostAddress(const std::string& host) {
   return address;
 }
 
+// HOST:PORT as the log shows it, an IPv6 address in brackets.
+inline std::string ShownHostPort(const QHostAddress& host, quint16 port) {
+  QString text = host.toString();
+  if (host.protocol() == QAbstractSocket::IPv6Protocol) text = "[" + text + "]";
+  return text.toStdString() + ":" + std::to_string(port);
+}
+
 }  // namespace vevedo::cli

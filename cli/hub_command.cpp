@@ -53,6 +53,11 @@ int RunHub(const Options& options, std::ostream& /*out*/, std::ostream& err) {
     }
   }
 
+  if (hub.metrics && !HostAddress(hub.metrics->host)) {
+    return UsageError(Subcommand::kHub, err,
+                      "--metrics " + hub.metrics->host + ": not an IP address");
+  }
+
   HubServer server(options.ports.front(), err);
   server.Allow(ranges);
   std::string error;

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 
 #include "cli/exit_codes.h"
+#include "cli/host_address.h"
 #include "cli/hub_comm_port.h"
 #include "platform/port_names.h"
 
@@ -13,12 +14,6 @@ namespace {
 // A TCP client's socket is given this much at a time; the rest waits in the core, where its
 // bound holds, rather than in the socket's own buffer, which has none.
 constexpr qint64 kSocketSlice = 4096;
-
-std::string Shown(const QHostAddress& host, quint16 port) {
-  QString text = host.toString();
-  if (host.protocol() == QAbstractSocket::IPv6Protocol) text = "[" + text + "]";
-  return text.toStdString() + ":" + std::to_string(port);
-}
 
 }  // namespace
 
@@ -51,14 +46,15 @@ int HubServer::OpenInstrument() { return line_.Open(); }
 bool HubServer::Listen(const QHostAddress& host, quint16 port, bool readOnly, std::string& error) {
   auto* server = new QTcpServer(this);
   if (!server->listen(host, port)) {
-    error = "cannot listen on " + Shown(host, port) + ": " + server->errorString().toStdString();
+    error = "cannot listen on " + ShownHostPort(host, port) + ": " +
+            server->errorString().toStdString();
     delete server;
     return false;
   }
   servers_.push_back(server);
   connect(server, &QTcpServer::newConnection, this,
           [this, server, readOnly] { Accept(server, readOnly); });
-  err_ << "vevedo-cli: hub: listening on " << Shown(host, server->serverPort())
+  err_ << "vevedo-cli: hub: listening on " << ShownHostPort(host, server->serverPort())
        << (readOnly ? " (read-only)" : "") << '\n';
   err_.flush();
   return true;
@@ -92,7 +88,7 @@ bool HubServer::Allowed(const QHostAddress& peer) const {
 
 void HubServer::Accept(QTcpServer* server, bool readOnly) {
   while (QTcpSocket* socket = server->nextPendingConnection()) {
-    const std::string peer = Shown(socket->peerAddress(), socket->peerPort());
+    const std::string peer = ShownHostPort(socket->peerAddress(), socket->peerPort());
     if (!Allowed(socket->peerAddress())) {
       err_ << "vevedo-cli: hub: refused " << peer << ": not in an --allow range\n";
       err_.flush();

@@ -51,10 +51,7 @@ int MetricsEndpoint::Serve(const ListenAddress& address, std::function<std::stri
   }
   const quint16 port = tcp->serverPort();
   server_.bind(tcp);  // the HTTP server takes it over
-  const QString shownHost = host->protocol() == QAbstractSocket::IPv6Protocol
-                                ? "[" + host->toString() + "]"
-                                : host->toString();
-  err << "vevedo-cli: serving http://" << shownHost.toStdString() << ":" << port << "/metrics\n";
+  err << "vevedo-cli: serving http://" << ShownHostPort(*host, port) << "/metrics\n";
   err.flush();
   return kExitSuccess;
 }

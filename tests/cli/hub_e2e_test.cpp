@@ -622,6 +622,17 @@ class HubEndToEnd : public QObject {
     QVERIFY(QFileInfo(folder.LinkPath(kInstrumentPort)).isSymLink());  // the simulator's
   }
 
+  // A --metrics host that is no address is a usage error found before anything is opened, like
+  // one of --listen: here there is not even an instrument to open.
+  void aMetricsHostThatIsNoAddressIsAUsageError() {
+    const CliRun run =
+        RunCli({"hub", "--port", "2", "--listen", "127.0.0.1:0", "--metrics", "nowhere:9105"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("--metrics nowhere: not an IP address") &&
+                 run.err.contains("Usage: vevedo-cli hub"),
+             run.err.constData());
+  }
+
   // An endpoint open beyond loopback serves only the ranges allowed; anyone else is closed at
   // once and logged. Without --allow such an endpoint is refused at start.
   void aNonLoopbackEndpointServesOnlyTheAllowedRanges() {
